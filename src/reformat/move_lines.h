@@ -41,7 +41,7 @@ constexpr std::size_t delimiter_kind(unsigned char delimiter) { return (delimite
 static_assert(delimiter_kind(' ') == 0 && delimiter_kind('\n') == 0 && delimiter_kind('.') == 1);
 
 // What a step holds of its separator's text; the fast path copies the whole step.
-constexpr std::size_t kStepText = 28;
+constexpr std::size_t kStepText = 22;
 // A line break, the move number and ". ...," within kStepText bytes.
 constexpr std::size_t kFastNumber = kStepText - 8;
 
@@ -49,7 +49,7 @@ constexpr std::size_t kFastNumber = kStepText - 8;
 struct alignas(32) MoveStep {
   unsigned char separator[kStepText];  // its text, or the start of it when it is longer
   std::uint16_t length;                // its length
-  std::int16_t next;                   // the next line state's row, in bytes from this step
+  const unsigned char* next;           // the next line state's row, in this same table
 };
 static_assert(sizeof(MoveStep) == 32);
 // A row of the table: the steps of one line state, by kind of delimiter.
@@ -57,6 +57,7 @@ constexpr std::size_t kRowSize = 2 * sizeof(MoveStep);
 // The step of a delimiter within its row, in bytes: its bit 2 times half a row.
 static_assert(delimiter_kind('.') * sizeof(MoveStep) == ('.' & 4u) * (kRowSize / 8));
 
+// The steps point into their own table: a table is filled where it is used, and never copied.
 struct MoveTable {
   MoveStep steps[kLineStates][2];  // by line state and kind of delimiter
   bool two_lines;

@@ -18,7 +18,7 @@ constexpr std::size_t kShortToken = 16;
 
 // The index of the lowest bit set in `mask` (not zero).
 inline std::size_t first_bit(std::uint64_t mask) {
-  return static_cast<std::size_t>(std::countr_zero(mask)) & (kMaskWidth - 1);
+  return static_cast<std::size_t>(static_cast<unsigned>(std::countr_zero(mask)));
 }
 
 // The mask of the bytes of a word from `position` (within the word) on.
@@ -60,7 +60,7 @@ template <std::size_t kCopy>
 inline unsigned char* put_empty_token(unsigned char* out, const unsigned char** row) {
   const auto* const step = reinterpret_cast<const MoveStep*>(*row);
   std::memcpy(out, step, kCopy);
-  *row = *row + step->next;
+  *row = step->next;
   return out + step->length;
 }
 
@@ -140,7 +140,7 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
           std::memcpy(out, start, length);
         }
         out += length;
-        row = reinterpret_cast<const unsigned char*>(step) + step->next;
+        row = step->next;
         if constexpr (kTwoLines) {
           if (delimiter == '.') {
             if (length > kFastNumber) {
