@@ -34,13 +34,15 @@ TEST(ClassifyBlock, MasksFollowTheDefinition) {
         const WordMasks word = classify_word(block);
         ASSERT_EQ(word.ends, want.ends) << "value " << value << " at " << at;
         ASSERT_EQ(word.rares, want.rares) << "value " << value << " at " << at;
-        WordMasks blocks[2];
-        classify_block(block, kMaskWidth, blocks);
-        ASSERT_EQ(blocks[0].ends, want.ends) << "value " << value << " at " << at;
-        ASSERT_EQ(blocks[0].rares, want.rares) << "value " << value << " at " << at;
         const WordMasks second = plain_masks(block + kMaskWidth);
-        ASSERT_EQ(blocks[1].ends, second.ends) << "value " << value << " at " << at;
-        ASSERT_EQ(blocks[1].rares, second.rares) << "value " << value << " at " << at;
+        for (bool widest : {true, false}) {
+          WordMasks blocks[2];
+          classify_block(block, kMaskWidth, blocks, widest);
+          ASSERT_EQ(blocks[0].ends, want.ends) << "value " << value << " at " << at;
+          ASSERT_EQ(blocks[0].rares, want.rares) << "value " << value << " at " << at;
+          ASSERT_EQ(blocks[1].ends, second.ends) << "value " << value << " at " << at;
+          ASSERT_EQ(blocks[1].rares, second.rares) << "value " << value << " at " << at;
+        }
       }
     }
   }
@@ -48,7 +50,7 @@ TEST(ClassifyBlock, MasksFollowTheDefinition) {
 
 // Every byte value at every place of two words, among bare line feeds, text or CRs: where this
 // build marks CRs and Ctrl-Z bytes at all, it marks exactly those, also when a whole-block check
-// comes first.
+// comes first, with the widest vectors of this CPU and with the baseline's.
 TEST(MarkLineEnds, MarksFollowTheDefinition) {
   const unsigned char fillers[] = {'\n', 'a', '\r', 0x0B, 0x20, 0xFF};
   unsigned char bytes[2 * kMaskWidth];
@@ -63,19 +65,21 @@ TEST(MarkLineEnds, MarksFollowTheDefinition) {
           if (bytes[i] == '\r') want[i / kMaskWidth].carriage_returns |= bit;
           if (bytes[i] == 0x1A) want[i / kMaskWidth].ctrl_zs |= bit;
         }
-        for (bool check_first : {true, false}) {
-          LineEndMasks got[2] = {{0, 0}, {0, 0}};
-          LineEndMasks any{0, 0};
-          if (!mark_line_ends(bytes, 2, check_first, got, &any)) return;  // not marked here
-          ASSERT_EQ(any.carriage_returns, want[0].carriage_returns | want[1].carriage_returns)
-              << "value " << value << " at " << at;
-          ASSERT_EQ(any.ctrl_zs, want[0].ctrl_zs | want[1].ctrl_zs)
-              << "value " << value << " at " << at;
-          if ((any.carriage_returns | any.ctrl_zs) == 0) continue;  // the masks may be unset
-          for (std::size_t word = 0; word < 2; ++word) {
-            ASSERT_EQ(got[word].carriage_returns, want[word].carriage_returns)
+        for (bool widest : {true, false}) {
+          for (bool check_first : {true, false}) {
+            LineEndMasks got[2] = {{0, 0}, {0, 0}};
+            LineEndMasks any{0, 0};
+            if (!mark_line_ends(bytes, 2, check_first, got, &any, widest)) return;  // not here
+            ASSERT_EQ(any.carriage_returns, want[0].carriage_returns | want[1].carriage_returns)
                 << "value " << value << " at " << at;
-            ASSERT_EQ(got[word].ctrl_zs, want[word].ctrl_zs) << "value " << value << " at " << at;
+            ASSERT_EQ(any.ctrl_zs, want[0].ctrl_zs | want[1].ctrl_zs)
+                << "value " << value << " at " << at;
+            if ((any.carriage_returns | any.ctrl_zs) == 0) continue;  // the masks may be unset
+            for (std::size_t word = 0; word < 2; ++word) {
+              ASSERT_EQ(got[word].carriage_returns, want[word].carriage_returns)
+                  << "value " << value << " at " << at;
+              ASSERT_EQ(got[word].ctrl_zs, want[word].ctrl_zs) << "value " << value << " at " << at;
+            }
           }
         }
       }

@@ -208,29 +208,41 @@ inline bool may_hold_line_ends(const unsigned char* bytes, std::size_t words) {
   return _mm_movemask_epi8(all) != 0xFFFF;
 }
 
-// The carriage returns and Ctrl-Z bytes of the word at `bytes` (any alignment). Ctrl-Z bytes are
-// rare: they are marked one by one only in a word that has one.
-inline LineEndMasks mark_line_end_word(const unsigned char* bytes) {
+// mark_line_ends() sixteen bytes at a time. Ctrl-Z bytes are rare: the block is checked for one
+// as a whole, and only a block that has one is marked again for them.
+inline LineEndMasks mark_line_ends_sse2(const unsigned char* bytes, std::size_t words,
+                                        bool check_first, LineEndMasks* masks) {
+  LineEndMasks any{0, 0};
+  if (check_first && !may_hold_line_ends(bytes, words)) return any;
   const __m128i carriage_return = _mm_set1_epi8('\r');
   const __m128i ctrl_z = _mm_set1_epi8(0x1A);
-  LineEndMasks marks{0, 0};
   __m128i any_ctrl_z = _mm_setzero_si128();
-  for (std::size_t part = 0; part < kMaskWidth / 16; ++part) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    marks.carriage_returns |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                                  _mm_movemask_epi8(_mm_cmpeq_epi8(x, carriage_return))))
-                              << (16 * part);
-    any_ctrl_z = _mm_or_si128(any_ctrl_z, _mm_cmpeq_epi8(x, ctrl_z));
-  }
-  if (_mm_movemask_epi8(any_ctrl_z) != 0) {
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t carriage_returns = 0;
     for (std::size_t part = 0; part < kMaskWidth / 16; ++part) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-      marks.ctrl_zs |= static_cast<std::uint64_t>(
-                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, ctrl_z))))
-                       << (16 * part);
+      const __m128i x =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + word * kMaskWidth + 16 * part));
+      carriage_returns |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                              _mm_movemask_epi8(_mm_cmpeq_epi8(x, carriage_return))))
+                          << (16 * part);
+      any_ctrl_z = _mm_or_si128(any_ctrl_z, _mm_cmpeq_epi8(x, ctrl_z));
     }
+    masks[word] = LineEndMasks{carriage_returns, 0};
+    any.carriage_returns |= carriage_returns;
   }
-  return marks;
+  if (_mm_movemask_epi8(any_ctrl_z) == 0) return any;
+  // A Ctrl-Z, rare: the words are marked again for it.
+  for (std::size_t word = 0; word < words; ++word) {
+    for (std::size_t part = 0; part < kMaskWidth / 16; ++part) {
+      const __m128i x =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + word * kMaskWidth + 16 * part));
+      masks[word].ctrl_zs |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                                 _mm_movemask_epi8(_mm_cmpeq_epi8(x, ctrl_z))))
+                             << (16 * part);
+    }
+    any.ctrl_zs |= masks[word].ctrl_zs;
+  }
+  return any;
 }
 
 #endif
@@ -294,26 +306,21 @@ __attribute__((target("avx2"))) inline LineEndMasks mark_line_ends_avx2(const un
 
 // Marks the carriage returns and Ctrl-Z bytes of the `words` words at `bytes` (any alignment)
 // into masks[0] to masks[words - 1], and returns true, with *any the OR of those masks; when *any
-// is zero the masks may be left unset. With `check_first` the words are first
-// checked as a whole for the bytes near them, so that a block of a file with bare line feeds is
-// marked at the cost of that check; a caller that has just seen CRs passes false. Without SIMD it
-// marks nothing and returns false: searching for each with memchr costs less there.
+// is zero the masks may be left unset. With `check_first` the words are first checked as a whole
+// for the bytes near them, so that a block of a file with bare line feeds is marked at the cost of
+// that check; a caller that has just seen CRs passes false. On a CPU with AVX2, 32 bytes go at a
+// time, unless `widest` is false (for tests of the baseline). Without SIMD it marks nothing and
+// returns false: searching for each with memchr costs less there.
 inline bool mark_line_ends(const unsigned char* bytes, std::size_t words, bool check_first,
-                           LineEndMasks* masks, LineEndMasks* any) {
+                           LineEndMasks* masks, LineEndMasks* any, bool widest = true) {
 #ifdef KESTROW_AVX2_CLASSIFY
-  if (has_avx2()) {
+  if (widest && has_avx2()) {
     *any = mark_line_ends_avx2(bytes, words, check_first, masks);
     return true;
   }
 #endif
 #ifdef KESTROW_SSE2_SCAN
-  *any = LineEndMasks{0, 0};
-  if (check_first && !may_hold_line_ends(bytes, words)) return true;
-  for (std::size_t word = 0; word < words; ++word) {
-    masks[word] = mark_line_end_word(bytes + word * kMaskWidth);
-    any->carriage_returns |= masks[word].carriage_returns;
-    any->ctrl_zs |= masks[word].ctrl_zs;
-  }
+  *any = mark_line_ends_sse2(bytes, words, check_first, masks);
   return true;
 #else
   (void)bytes;
@@ -321,19 +328,23 @@ inline bool mark_line_ends(const unsigned char* bytes, std::size_t words, bool c
   (void)check_first;
   (void)masks;
   (void)any;
+  (void)widest;
   return false;
 #endif
 }
 
 // Classifies the `length` bytes at `bytes` (64-byte aligned) and the byte after them: into
 // masks[0] to masks[length / kMaskWidth], reading whole words past the end. On a CPU with AVX2,
-// 32 bytes go at a time.
-inline void classify_block(const unsigned char* bytes, std::size_t length, WordMasks* masks) {
+// 32 bytes go at a time, unless `widest` is false (for tests of the baseline).
+inline void classify_block(const unsigned char* bytes, std::size_t length, WordMasks* masks,
+                           bool widest = true) {
 #ifdef KESTROW_AVX2_CLASSIFY
-  if (has_avx2()) {
+  if (widest && has_avx2()) {
     classify_block_avx2(bytes, length, masks);
     return;
   }
+#else
+  (void)widest;
 #endif
   for (std::size_t word = 0; word <= length / kMaskWidth; ++word) {
     masks[word] = classify_word(bytes + word * kMaskWidth);
