@@ -116,7 +116,7 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
   for (;;) {
     // Room for the tokens of one word: what is full is written out first.
     if (out >= out_full) out = flush_output(output, out);
-    const WordMasks word_masks = *masks_at;
+    WordMasks word_masks = *masks_at;
     std::uint64_t rares = word_masks.rares & from;
     // The delimiters before the first rare byte, if any.
     std::uint64_t ends = word_masks.ends & from & ((rares & (~rares + 1)) - 1);
@@ -192,10 +192,10 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
       out += 2;
       const unsigned char* content = at + 1;
       std::size_t length = find_tag_stop(content);
-      bool new_block = false;
       if (content[length] != ']' || length >= kTokenSize) {
         if (content + length == block + input->length && length < kTokenSize) {
           // The content runs past the ready bytes: keep it and read the next block after it.
+          // Whatever follows the tag is then walked in the new block's words.
           out = flush_output(output, out);
           const std::size_t added =
               refill_keeping(input, static_cast<std::size_t>(content - block));
@@ -203,7 +203,9 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
           if (added > 0) {
             classify_input(input, masks);
             length = find_tag_stop(content);
-            new_block = true;
+            base = block;
+            masks_at = masks->words;
+            word_masks = *masks_at;
           }
         }
         if (content[length] != ']' || length >= kTokenSize) {
@@ -222,14 +224,16 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
         out = put_empty_token<kSeparatorCopy>(out, &row);
         ++start;
       }
-      const auto position = static_cast<std::size_t>(start - block);
-      from = from_position(position);
-      if (new_block || start - base >= static_cast<std::ptrdiff_t>(kMaskWidth)) {
-        // The tag ended in a later word, or in a new block.
+      const auto offset = static_cast<std::size_t>(start - base);
+      if (offset >= kMaskWidth) {
+        // The tag ended in a later word.
+        const auto position = static_cast<std::size_t>(start - block);
         base = block + position / kMaskWidth * kMaskWidth;
         masks_at = masks->words + position / kMaskWidth;
+        from = from_position(position);
         break;
       }
+      from = ~std::uint64_t{0} << offset;
       rares = word_masks.rares & from;
       ends = word_masks.ends & from & ((rares & (~rares + 1)) - 1);
     }
