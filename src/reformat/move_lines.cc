@@ -13,7 +13,7 @@ constexpr unsigned char kLineBreak[] = {'\r', '\n'};
 void set_step(MoveTable* table, LineState state, std::size_t kind, const char* separator,
               LineState next) {
   MoveStep& step = table->steps[state][kind];
-  step.length = static_cast<std::uint16_t>(std::strlen(separator));
+  step.length = std::strlen(separator);
   std::memcpy(step.separator, separator, step.length);
   step.next = reinterpret_cast<const unsigned char*>(table->steps[next]);
 }
@@ -46,7 +46,7 @@ void set_black_separator(MoveTable* table, const unsigned char* number, std::siz
   std::memcpy(text, kLineBreak, sizeof(kLineBreak));
   std::memcpy(text + 2, number, length);
   std::memcpy(text + 2 + length, kBlackMark, sizeof(kBlackMark) - 1);
-  black.length = static_cast<std::uint16_t>(black_length);
+  black.length = black_length;
 }
 
 void write_move_token(MoveTable* table, LineState* state, TextStream* output,

@@ -41,14 +41,14 @@ constexpr std::size_t delimiter_kind(unsigned char delimiter) { return (delimite
 static_assert(delimiter_kind(' ') == 0 && delimiter_kind('\n') == 0 && delimiter_kind('.') == 1);
 
 // What a step holds of its separator's text; the fast path copies the whole step.
-constexpr std::size_t kStepText = 22;
+constexpr std::size_t kStepText = 16;
 // A line break, the move number and ". ...," within kStepText bytes.
 constexpr std::size_t kFastNumber = kStepText - 8;
 
 // One step: the separator to write before a token, and the line state after it.
 struct alignas(32) MoveStep {
   unsigned char separator[kStepText];  // its text, or the start of it when it is longer
-  std::uint16_t length;                // its length
+  std::size_t length;                  // its length, as wide as a pointer to add it to one
   const unsigned char* next;           // the next line state's row, in this same table
 };
 static_assert(sizeof(MoveStep) == 32);

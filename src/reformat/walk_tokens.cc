@@ -48,7 +48,7 @@ inline void set_short_black_separator(MoveTable* table, const unsigned char* num
   MoveStep& black = table->steps[ExpectBlack][0];
   std::memcpy(black.separator + 2, number, kFastNumber);
   std::memcpy(black.separator + 2 + length, kBlackMark, sizeof(kBlackMark) - 1);
-  black.length = static_cast<std::uint16_t>(2 + length + sizeof(kBlackMark) - 1);
+  black.length = 2 + length + sizeof(kBlackMark) - 1;
 }
 
 // True for the delimiters that end a move: a space or a line break.
@@ -127,14 +127,13 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
         const unsigned char delimiter = *end;
         const auto* const step =
             reinterpret_cast<const MoveStep*>(row + (delimiter & 4u) * (kRowSize / 8));
-        unsigned char* const separator_at = out;
         std::memcpy(out, step, kSeparatorCopy);
         out += step->length;
         const auto length = static_cast<std::size_t>(end - start);
         std::memcpy(out, start, kShortToken);
         if (length > kShortToken) {
           if (length >= kTokenSize) {
-            out = separator_at;  // a token that long is dropped: the general path's to read
+            out -= step->length;  // a token that long is dropped: the general path's to read
             goto done;
           }
           std::memcpy(out, start, length);
