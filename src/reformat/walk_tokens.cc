@@ -16,6 +16,17 @@ constexpr unsigned char kNumberEnd[] = {'.', ' '};
 constexpr char kSeparatorLine[] = "\r\n____________________________________________\r\n";
 constexpr std::size_t kShortToken = 16;
 
+// The most that the walk of one word writes, so that the output's room is checked once a word.
+// A word ends at most kMaskWidth tokens, each after a separator of at most kStepText bytes; their
+// text is the word's own and the start of a token begun before it. The tags begun in the word
+// are at most one a byte pair: a line break, a pending ". " and the brackets each, content of the
+// word's own bytes and of less than kTokenSize after it, and the game separator before one tag in
+// eight at most ("[Event " opens it). Every copy may run a step's size past what it writes.
+constexpr std::size_t kMostPerWord =
+    kMaskWidth * kStepText + kMaskWidth + kTokenSize + kMaskWidth / 2 * 6 + kMaskWidth +
+    kTokenSize + (kMaskWidth / 8 + 1) * (sizeof(kSeparatorLine) - 1) + sizeof(MoveStep);
+static_assert(kStreamBufferSize + kMostPerWord <= kStreamRoom);
+
 // The index of the lowest bit set in `mask` (not zero).
 inline std::size_t first_bit(std::uint64_t mask) {
   return static_cast<std::size_t>(static_cast<unsigned>(std::countr_zero(mask)));
@@ -114,7 +125,7 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
   std::uint64_t from = from_position(input->position);
   WalkStop stop = kNextToken;
   for (;;) {
-    // Room for the tokens of one word: what is full is written out first.
+    // Room for the tokens and tags of one word (kMostPerWord): what is full is written out first.
     if (out >= out_full) out = flush_output(output, out);
     WordMasks word_masks = *masks_at;
     std::uint64_t rares = word_masks.rares & from;
@@ -185,7 +196,6 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
       }
       // A tag: the token before its "[" is dropped. Its line break is written before its content
       // is read, as the general path does.
-      if (out >= out_full) out = flush_output(output, out);
       out = settle_number(out, steps, &row);
       std::memcpy(out, kLineBreak, sizeof(kLineBreak));
       out += 2;
