@@ -127,10 +127,9 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
   for (;;) {
     // Room for the tokens and tags of one word (kMostPerWord): what is full is written out first.
     if (out >= out_full) out = flush_output(output, out);
-    WordMasks word_masks = *masks_at;
-    std::uint64_t rares = word_masks.rares & from;
+    std::uint64_t rares = masks_at->rares & from;
     // The delimiters before the first rare byte, if any.
-    std::uint64_t ends = word_masks.ends & from & ((rares & (~rares + 1)) - 1);
+    std::uint64_t ends = masks_at->ends & from & ((rares & (~rares + 1)) - 1);
     for (;;) {
       while (ends != 0) {
         const unsigned char* const end = base + first_bit(ends);
@@ -214,7 +213,6 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
             length = find_tag_stop(content);
             base = block;
             masks_at = masks->words;
-            word_masks = *masks_at;
           }
         }
         if (content[length] != ']' || length >= kTokenSize) {
@@ -243,8 +241,8 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
         break;
       }
       from = ~std::uint64_t{0} << offset;
-      rares = word_masks.rares & from;
-      ends = word_masks.ends & from & ((rares & (~rares + 1)) - 1);
+      rares = masks_at->rares & from;
+      ends = masks_at->ends & from & ((rares & (~rares + 1)) - 1);
     }
   }
 done:
