@@ -141,7 +141,7 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
         out += step->length;
         const auto length = static_cast<std::size_t>(end - start);
         std::memcpy(out, start, kShortToken);
-        if (length > kShortToken) {
+        if (length > kShortToken) [[unlikely]] {
           if (length >= kTokenSize) {
             out -= step->length;  // a token that long is dropped: the general path's to read
             goto done;
@@ -152,7 +152,7 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
         row = step->next;
         if constexpr (kTwoLines) {
           if (delimiter == '.') {
-            if (length > kFastNumber) {
+            if (length > kFastNumber) [[unlikely]] {
               set_black_separator(table, start, length);  // marks the table long_number
               start = end + 1;
               goto done;
@@ -177,7 +177,7 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
         break;
       }
       const unsigned char* const at = base + first_bit(rares);
-      if (*at != '[') {
+      if (*at != '[') [[unlikely]] {
         // A zero byte: within the token, or after the ready bytes.
         if (at != block + input->length || at - start >= static_cast<std::ptrdiff_t>(kTokenSize))
           goto done;
@@ -200,7 +200,7 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
       out += 2;
       const unsigned char* content = at + 1;
       std::size_t length = find_tag_stop(content);
-      if (content[length] != ']' || length >= kTokenSize) {
+      if (content[length] != ']' || length >= kTokenSize) [[unlikely]] {
         if (content + length == block + input->length && length < kTokenSize) {
           // The content runs past the ready bytes: keep it and read the next block after it.
           // Whatever follows the tag is then walked in the new block's words.
