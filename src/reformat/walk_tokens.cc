@@ -109,8 +109,9 @@ inline unsigned char* put_tag_content(unsigned char* out, const unsigned char* c
 template <bool kTwoLines>
 WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState* line_state,
               TextStream* output) {
-  // One-line separators are at most four bytes; two-line ones may be a whole move number's line.
-  constexpr std::size_t kSeparatorCopy = kTwoLines ? sizeof(MoveStep) : 8;
+  // One-line separators are at most four bytes; two-line ones may be a whole move number's line,
+  // which a step holds in kStepText bytes.
+  constexpr std::size_t kSeparatorCopy = kTwoLines ? kStepText : 8;
   const unsigned char* const block = input->buffer;
   const unsigned char* start = block + input->position;  // the token being read
   unsigned char* const out_begin = output->buffer;
