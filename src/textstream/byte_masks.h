@@ -313,6 +313,7 @@ __attribute__((target("avx2"))) inline LineEndMasks mark_line_ends_avx2(const un
 // returns false: searching for each with memchr costs less there.
 inline bool mark_line_ends(const unsigned char* bytes, std::size_t words, bool check_first,
                            LineEndMasks* masks, LineEndMasks* any, bool widest = true) {
+  (void)widest;  // only a CPU with AVX2 has a choice
 #ifdef KESTROW_AVX2_CLASSIFY
   if (widest && has_avx2()) {
     *any = mark_line_ends_avx2(bytes, words, check_first, masks);
@@ -328,7 +329,6 @@ inline bool mark_line_ends(const unsigned char* bytes, std::size_t words, bool c
   (void)check_first;
   (void)masks;
   (void)any;
-  (void)widest;
   return false;
 #endif
 }
@@ -338,13 +338,12 @@ inline bool mark_line_ends(const unsigned char* bytes, std::size_t words, bool c
 // 32 bytes go at a time, unless `widest` is false (for tests of the baseline).
 inline void classify_block(const unsigned char* bytes, std::size_t length, WordMasks* masks,
                            bool widest = true) {
+  (void)widest;  // only a CPU with AVX2 has a choice
 #ifdef KESTROW_AVX2_CLASSIFY
   if (widest && has_avx2()) {
     classify_block_avx2(bytes, length, masks);
     return;
   }
-#else
-  (void)widest;
 #endif
   for (std::size_t word = 0; word <= length / kMaskWidth; ++word) {
     masks[word] = classify_word(bytes + word * kMaskWidth);
