@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace kestrow {
 namespace {
@@ -48,37 +49,36 @@ TEST(ClassifyBlock, MasksFollowTheDefinition) {
   }
 }
 
-// Every byte value at every place of two words, among bare line feeds, text or CRs: where this
-// build marks CRs and Ctrl-Z bytes at all, it marks exactly those, also when a whole-block check
-// comes first, with the widest vectors of this CPU and with the baseline's.
-TEST(MarkLineEnds, MarksFollowTheDefinition) {
+// Every byte value at every place of two words, among bare line feeds, text or CRs, and a block
+// that ends within the second word with CRs after it: where this build finds CRs at all, it visits
+// exactly those of the block, in order, and tells whether a Ctrl-Z is among them, also when a
+// whole-block check comes first, with the widest vectors of this CPU and with the baseline's.
+TEST(VisitCarriageReturns, VisitsFollowTheDefinition) {
   const unsigned char fillers[] = {'\n', 'a', '\r', 0x0B, 0x20, 0xFF};
-  unsigned char bytes[2 * kMaskWidth];
+  unsigned char bytes[2 * kMaskWidth + kMaskWidth] = {};
   for (unsigned char filler : fillers) {
-    for (std::size_t at = 0; at < 2 * kMaskWidth; at += 3) {
-      for (unsigned value = 0; value < 256; ++value) {
-        std::memset(bytes, filler, sizeof(bytes));
-        bytes[at] = static_cast<unsigned char>(value);
-        LineEndMasks want[2] = {{0, 0}, {0, 0}};
-        for (std::size_t i = 0; i < sizeof(bytes); ++i) {
-          const std::uint64_t bit = std::uint64_t{1} << (i % kMaskWidth);
-          if (bytes[i] == '\r') want[i / kMaskWidth].carriage_returns |= bit;
-          if (bytes[i] == 0x1A) want[i / kMaskWidth].ctrl_zs |= bit;
-        }
-        for (bool widest : {true, false}) {
-          for (bool check_first : {true, false}) {
-            LineEndMasks got[2] = {{0, 0}, {0, 0}};
-            LineEndMasks any{0, 0};
-            if (!mark_line_ends(bytes, 2, check_first, got, &any, widest)) return;  // not here
-            ASSERT_EQ(any.carriage_returns, want[0].carriage_returns | want[1].carriage_returns)
-                << "value " << value << " at " << at;
-            ASSERT_EQ(any.ctrl_zs, want[0].ctrl_zs | want[1].ctrl_zs)
-                << "value " << value << " at " << at;
-            if ((any.carriage_returns | any.ctrl_zs) == 0) continue;  // the masks may be unset
-            for (std::size_t word = 0; word < 2; ++word) {
-              ASSERT_EQ(got[word].carriage_returns, want[word].carriage_returns)
-                  << "value " << value << " at " << at;
-              ASSERT_EQ(got[word].ctrl_zs, want[word].ctrl_zs) << "value " << value << " at " << at;
+    for (std::size_t length : {2 * kMaskWidth, kMaskWidth + 37}) {
+      for (std::size_t at = 0; at < length; at += 3) {
+        for (unsigned value = 0; value < 256; ++value) {
+          std::memset(bytes, filler, sizeof(bytes));
+          std::memset(bytes + length, '\r', 3);  // past the block: not its CRs
+          bytes[at] = static_cast<unsigned char>(value);
+          std::vector<std::size_t> want;
+          bool want_ctrl_z = false;
+          for (std::size_t i = 0; i < length; ++i) {
+            if (bytes[i] == '\r') want.push_back(i);
+            if (bytes[i] == 0x1A) want_ctrl_z = true;
+          }
+          for (bool widest : {true, false}) {
+            for (bool check_first : {true, false}) {
+              std::vector<std::size_t> got;
+              bool ctrl_z = false;
+              const auto visit = [&got](std::size_t cr) { got.push_back(cr); };
+              if (!visit_carriage_returns(bytes, length, check_first, visit, &ctrl_z, widest)) {
+                return;  // not found this way here
+              }
+              ASSERT_EQ(got, want) << "value " << value << " at " << at << " of " << length;
+              ASSERT_EQ(ctrl_z, want_ctrl_z) << "value " << value << " at " << at;
             }
           }
         }

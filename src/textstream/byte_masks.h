@@ -182,12 +182,6 @@ inline bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 
 #endif
 
-// The carriage returns and Ctrl-Z bytes of one word.
-struct LineEndMasks {
-  std::uint64_t carriage_returns;
-  std::uint64_t ctrl_zs;
-};
-
 #ifdef KESTROW_SSE2_SCAN
 
 // True when the `words` words at `bytes` (any alignment) may hold a CR or a Ctrl-Z: when one of
@@ -208,41 +202,26 @@ inline bool may_hold_line_ends(const unsigned char* bytes, std::size_t words) {
   return _mm_movemask_epi8(all) != 0xFFFF;
 }
 
-// mark_line_ends() sixteen bytes at a time. Ctrl-Z bytes are rare: the block is checked for one
-// as a whole, and only a block that has one is marked again for them.
-inline LineEndMasks mark_line_ends_sse2(const unsigned char* bytes, std::size_t words,
-                                        bool check_first, LineEndMasks* masks) {
-  LineEndMasks any{0, 0};
-  if (check_first && !may_hold_line_ends(bytes, words)) return any;
+// visit_carriage_returns() sixteen bytes at a time.
+template <typename Visit>
+inline bool visit_carriage_returns_sse2(const unsigned char* bytes, std::size_t length,
+                                        Visit visit) {
   const __m128i carriage_return = _mm_set1_epi8('\r');
   const __m128i ctrl_z = _mm_set1_epi8(0x1A);
   __m128i any_ctrl_z = _mm_setzero_si128();
-  for (std::size_t word = 0; word < words; ++word) {
-    std::uint64_t carriage_returns = 0;
+  for (std::size_t at = 0; at < length; at += kMaskWidth) {
+    std::uint64_t crs = 0;
     for (std::size_t part = 0; part < kMaskWidth / 16; ++part) {
-      const __m128i x =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + word * kMaskWidth + 16 * part));
-      carriage_returns |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                              _mm_movemask_epi8(_mm_cmpeq_epi8(x, carriage_return))))
-                          << (16 * part);
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 16 * part));
+      crs |= static_cast<std::uint64_t>(
+                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, carriage_return))))
+             << (16 * part);
       any_ctrl_z = _mm_or_si128(any_ctrl_z, _mm_cmpeq_epi8(x, ctrl_z));
     }
-    masks[word] = LineEndMasks{carriage_returns, 0};
-    any.carriage_returns |= carriage_returns;
+    if (length - at < kMaskWidth) crs &= (std::uint64_t{1} << (length - at)) - 1;  // past the end
+    for (; crs != 0; crs &= crs - 1) visit(at + static_cast<std::size_t>(std::countr_zero(crs)));
   }
-  if (_mm_movemask_epi8(any_ctrl_z) == 0) return any;
-  // A Ctrl-Z, rare: the words are marked again for it.
-  for (std::size_t word = 0; word < words; ++word) {
-    for (std::size_t part = 0; part < kMaskWidth / 16; ++part) {
-      const __m128i x =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + word * kMaskWidth + 16 * part));
-      masks[word].ctrl_zs |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                                 _mm_movemask_epi8(_mm_cmpeq_epi8(x, ctrl_z))))
-                             << (16 * part);
-    }
-    any.ctrl_zs |= masks[word].ctrl_zs;
-  }
-  return any;
+  return _mm_movemask_epi8(any_ctrl_z) != 0;
 }
 
 #endif
@@ -265,70 +244,64 @@ __attribute__((target("avx2"))) inline bool may_hold_line_ends_avx2(const unsign
   return _mm256_movemask_epi8(all) != -1;
 }
 
-__attribute__((target("avx2"))) inline LineEndMasks mark_line_ends_avx2(const unsigned char* bytes,
-                                                                        std::size_t words,
-                                                                        bool check_first,
-                                                                        LineEndMasks* masks) {
-  LineEndMasks any{0, 0};
-  if (check_first && !may_hold_line_ends_avx2(bytes, words)) return any;
+// visit_carriage_returns() 32 bytes at a time, for CPUs with AVX2.
+template <typename Visit>
+__attribute__((target("avx2"))) inline bool visit_carriage_returns_avx2(const unsigned char* bytes,
+                                                                        std::size_t length,
+                                                                        Visit visit) {
   const __m256i carriage_return = _mm256_set1_epi8('\r');
   const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
   __m256i any_ctrl_z = _mm256_setzero_si256();
-  for (std::size_t word = 0; word < words; ++word) {
-    LineEndMasks marks{0, 0};
+  for (std::size_t at = 0; at < length; at += kMaskWidth) {
+    std::uint64_t crs = 0;
     for (std::size_t part = 0; part < kMaskWidth / 32; ++part) {
-      const __m256i x = _mm256_loadu_si256(
-          reinterpret_cast<const __m256i*>(bytes + word * kMaskWidth + 32 * part));
-      marks.carriage_returns |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, carriage_return))))
-                                << (32 * part);
+      const __m256i x =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32 * part));
+      crs |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                 _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, carriage_return))))
+             << (32 * part);
       any_ctrl_z = _mm256_or_si256(any_ctrl_z, _mm256_cmpeq_epi8(x, ctrl_z));
     }
-    masks[word] = marks;
-    any.carriage_returns |= marks.carriage_returns;
+    if (length - at < kMaskWidth) crs &= (std::uint64_t{1} << (length - at)) - 1;  // past the end
+    for (; crs != 0; crs &= crs - 1) visit(at + static_cast<std::size_t>(std::countr_zero(crs)));
   }
-  if (_mm256_movemask_epi8(any_ctrl_z) == 0) return any;
-  // A Ctrl-Z, rare: the words are marked again for it.
-  for (std::size_t word = 0; word < words; ++word) {
-    for (std::size_t part = 0; part < kMaskWidth / 32; ++part) {
-      const __m256i x = _mm256_loadu_si256(
-          reinterpret_cast<const __m256i*>(bytes + word * kMaskWidth + 32 * part));
-      masks[word].ctrl_zs |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                                 _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, ctrl_z))))
-                             << (32 * part);
-    }
-    any.ctrl_zs |= masks[word].ctrl_zs;
-  }
-  return any;
+  return _mm256_movemask_epi8(any_ctrl_z) != 0;
 }
 
 #endif
 
-// Marks the carriage returns and Ctrl-Z bytes of the `words` words at `bytes` (any alignment)
-// into masks[0] to masks[words - 1], and returns true, with *any the OR of those masks; when *any
-// is zero the masks may be left unset. With `check_first` the words are first checked as a whole
-// for the bytes near them, so that a block of a file with bare line feeds is marked at the cost of
-// that check; a caller that has just seen CRs passes false. On a CPU with AVX2, 32 bytes go at a
-// time, unless `widest` is false (for tests of the baseline). Without SIMD it marks nothing and
-// returns false: searching for each with memchr costs less there.
-inline bool mark_line_ends(const unsigned char* bytes, std::size_t words, bool check_first,
-                           LineEndMasks* masks, LineEndMasks* any, bool widest = true) {
+// Finds the carriage returns among the `length` bytes at `bytes` (any alignment; whole words past
+// the end are read) and calls visit(position) for each, in order; returns true, with *ctrl_z
+// whether any of the bytes is a Ctrl-Z. With `check_first` the block is first checked as a whole
+// for the bytes near them, so that a block of a file with bare line feeds costs that check alone;
+// a caller that has just seen CRs passes false. On a CPU with AVX2, 32 bytes go at a time, unless
+// `widest` is false (for tests of the baseline). Without SIMD it visits nothing and returns false:
+// searching for each with memchr costs less there.
+template <typename Visit>
+inline bool visit_carriage_returns(const unsigned char* bytes, std::size_t length, bool check_first,
+                                   Visit visit, bool* ctrl_z, bool widest = true) {
   (void)widest;  // only a CPU with AVX2 has a choice
+  *ctrl_z = false;
 #ifdef KESTROW_AVX2_CLASSIFY
   if (widest && has_avx2()) {
-    *any = mark_line_ends_avx2(bytes, words, check_first, masks);
+    if (check_first && !may_hold_line_ends_avx2(bytes, (length + kMaskWidth - 1) / kMaskWidth)) {
+      return true;
+    }
+    *ctrl_z = visit_carriage_returns_avx2(bytes, length, visit);
     return true;
   }
 #endif
 #ifdef KESTROW_SSE2_SCAN
-  *any = mark_line_ends_sse2(bytes, words, check_first, masks);
+  if (check_first && !may_hold_line_ends(bytes, (length + kMaskWidth - 1) / kMaskWidth)) {
+    return true;
+  }
+  *ctrl_z = visit_carriage_returns_sse2(bytes, length, visit);
   return true;
 #else
   (void)bytes;
-  (void)words;
+  (void)length;
   (void)check_first;
-  (void)masks;
-  (void)any;
+  (void)visit;
   return false;
 #endif
 }

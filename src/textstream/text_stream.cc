@@ -98,49 +98,35 @@ inline void move_down(unsigned char* to, const unsigned char* from, std::size_t 
 }
 
 // Cuts a block of at most kStreamBufferSize bytes at its first Ctrl-Z and closes up the CR bytes
-// in it; returns the length left. The bytes are marked once where the CPU does that cheaply, and
-// searched for otherwise.
+// in it; returns the length left. The CRs are found and closed up in one pass where the CPU finds
+// them cheaply, and searched for otherwise.
 std::size_t filter(unsigned char* block, std::size_t length, bool* saw_ctrl_z,
                    bool* had_line_ends) {
-  constexpr std::size_t kWords = kStreamBufferSize / kMaskWidth;
-  LineEndMasks masks[kWords];
-  std::size_t words = (length + kMaskWidth - 1) / kMaskWidth;
-  LineEndMasks any{0, 0};
-  if (!mark_line_ends(block, words, !*had_line_ends, masks, &any)) {
-    return filter_by_search(block, length, saw_ctrl_z);
-  }
-  *had_line_ends = (any.carriage_returns | any.ctrl_zs) != 0;
-  if (!*had_line_ends) return length;  // within whole words: most blocks
-  if (length % kMaskWidth != 0) {
-    // The last word runs past the block: its bytes there are not the block's.
-    const std::uint64_t in_block = (std::uint64_t{1} << (length % kMaskWidth)) - 1;
-    masks[words - 1].carriage_returns &= in_block;
-    masks[words - 1].ctrl_zs &= in_block;
-  }
-  for (std::size_t word = 0; any.ctrl_zs != 0 && word < words; ++word) {
-    if (const std::uint64_t ctrl_zs = masks[word].ctrl_zs; ctrl_zs != 0) {
-      const auto at = static_cast<std::size_t>(std::countr_zero(ctrl_zs));
-      length = word * kMaskWidth + at;
-      masks[word].carriage_returns &= (std::uint64_t{1} << at) - 1;
-      words = word + 1;
-      *saw_ctrl_z = true;
-      break;
-    }
-  }
   // Each run of bytes between CRs moves down over the CRs before it.
   std::size_t to = 0;
   std::size_t from = 0;
-  for (std::size_t word = 0; word < words; ++word) {
-    for (std::uint64_t crs = masks[word].carriage_returns; crs != 0; crs &= crs - 1) {
-      const std::size_t cr = word * kMaskWidth + static_cast<std::size_t>(std::countr_zero(crs));
-      move_down(block + to, block + from, cr - from);  // the first run stays where it is
-      to += cr - from;
-      from = cr + 1;
+  const auto close_up = [block, &to, &from](std::size_t cr) {
+    move_down(block + to, block + from, cr - from);  // the first run stays where it is
+    to += cr - from;
+    from = cr + 1;
+  };
+  bool ctrl_z = false;
+  if (!visit_carriage_returns(block, length, !*had_line_ends, close_up, &ctrl_z)) {
+    return filter_by_search(block, length, saw_ctrl_z);
+  }
+  *had_line_ends = from != 0 || ctrl_z;
+  if (from != 0) {
+    move_down(block + to, block + from, length - from);
+    length = to + length - from;
+  }
+  if (ctrl_z) {
+    // Nothing from the first Ctrl-Z on is kept: closing up the CRs after it did no harm.
+    if (const void* z = std::memchr(block, kCtrlZ, length); z != nullptr) {
+      length = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - block);
+      *saw_ctrl_z = true;
     }
   }
-  if (from == 0) return length;
-  move_down(block + to, block + from, length - from);
-  return to + length - from;
+  return length;
 }
 
 // Reads blocks into the buffer at `at` until one leaves bytes once filtered, the file ends or a
