@@ -188,7 +188,7 @@ std::size_t refill(TextStream* input) {
 
 std::size_t refill_keeping(TextStream* input, std::size_t keep_from) {
   const std::size_t kept = input->length - keep_from;
-  std::memmove(input->buffer, input->buffer + keep_from, kept);
+  move_down(input->buffer, input->buffer + keep_from, kept);
   ++input->refills;
   input->position = 0;
   const std::size_t added = read_block(input, kept);
@@ -200,7 +200,7 @@ std::size_t refill_keeping(TextStream* input, std::size_t keep_from) {
 void spill(TextStream* output) {
   write_out(output, kStreamBufferSize);
   output->length -= kStreamBufferSize;
-  std::memmove(output->buffer, output->buffer + kStreamBufferSize, output->length);
+  move_down(output->buffer, output->buffer + kStreamBufferSize, output->length);
 }
 
 void flush_full(TextStream* output) {
@@ -212,7 +212,7 @@ void flush_full(TextStream* output) {
   }
   if (done == 0) return;
   output->length -= done;
-  std::memmove(output->buffer, output->buffer + done, output->length);
+  move_down(output->buffer, output->buffer + done, output->length);
 }
 
 void put_bytes(TextStream* output, const char* data, std::size_t count) {
