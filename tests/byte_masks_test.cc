@@ -21,7 +21,8 @@ WordMasks plain_masks(const unsigned char* bytes) {
 
 // Every byte value at every place of a word, among neighbours that are the delimiters and their
 // near misses (tab, CR, "/", "-", "]", 0xFF): the word scan, the block scan (which may take
-// another width on this CPU) and the definition agree.
+// another width on this CPU) and the definition agree, for a block of whole words and for one
+// that ends within its last word, up to the zero byte after the block.
 TEST(ClassifyBlock, MasksFollowTheDefinition) {
   const unsigned char fillers[] = {'a', ' ', '.', '\n', '[', 0, '\t', '\r', '/', '-', ']', 0xFF};
   alignas(64) unsigned char block[2 * kMaskWidth];
@@ -35,14 +36,22 @@ TEST(ClassifyBlock, MasksFollowTheDefinition) {
         const WordMasks word = classify_word(block);
         ASSERT_EQ(word.ends, want.ends) << "value " << value << " at " << at;
         ASSERT_EQ(word.rares, want.rares) << "value " << value << " at " << at;
-        const WordMasks second = plain_masks(block + kMaskWidth);
-        for (bool widest : {true, false}) {
-          WordMasks blocks[2];
-          classify_block(block, kMaskWidth, blocks, widest);
-          ASSERT_EQ(blocks[0].ends, want.ends) << "value " << value << " at " << at;
-          ASSERT_EQ(blocks[0].rares, want.rares) << "value " << value << " at " << at;
-          ASSERT_EQ(blocks[1].ends, second.ends) << "value " << value << " at " << at;
-          ASSERT_EQ(blocks[1].rares, second.rares) << "value " << value << " at " << at;
+        for (std::size_t length : {2 * kMaskWidth - 1, kMaskWidth}) {
+          const unsigned char after = block[length];
+          block[length] = 0;
+          const WordMasks first = plain_masks(block);
+          const WordMasks second = plain_masks(block + kMaskWidth);
+          // The masks say nothing past the byte after the block.
+          const std::uint64_t known = ~std::uint64_t{0} >> (kMaskWidth - 1 - length % kMaskWidth);
+          for (bool widest : {true, false}) {
+            WordMasks blocks[2];
+            classify_block(block, length, blocks, widest);
+            ASSERT_EQ(blocks[0].ends, first.ends) << "value " << value << " at " << at;
+            ASSERT_EQ(blocks[0].rares, first.rares) << "value " << value << " at " << at;
+            ASSERT_EQ(blocks[1].ends & known, second.ends & known) << "value " << value;
+            ASSERT_EQ(blocks[1].rares & known, second.rares & known) << "value " << value;
+          }
+          block[length] = after;
         }
       }
     }

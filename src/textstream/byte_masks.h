@@ -171,7 +171,7 @@ __attribute__((target("avx2"))) inline WordMasks classify_word_avx2(const unsign
 __attribute__((target("avx2"))) inline void classify_block_avx2(const unsigned char* bytes,
                                                                 std::size_t length,
                                                                 WordMasks* masks) {
-  for (std::size_t word = 0; word <= length / kMaskWidth; ++word) {
+  for (std::size_t word = 0; word < (length + kMaskWidth - 1) / kMaskWidth; ++word) {
     masks[word] = classify_word_avx2(bytes + word * kMaskWidth);
   }
 }
@@ -306,19 +306,22 @@ inline bool visit_carriage_returns(const unsigned char* bytes, std::size_t lengt
 #endif
 }
 
-// Classifies the `length` bytes at `bytes` (64-byte aligned) and the byte after them: into
-// masks[0] to masks[length / kMaskWidth], reading whole words past the end. On a CPU with AVX2,
-// 32 bytes go at a time, unless `widest` is false (for tests of the baseline).
+// Classifies the `length` bytes at `bytes` (64-byte aligned) and the byte after them, which must
+// be zero: into masks[0] to masks[length / kMaskWidth], reading whole words past the end. Past
+// that byte the masks say nothing. A block of whole words is followed by a word whose first byte
+// is the zero, which needs no classifying. On a CPU with AVX2, 32 bytes go at a time, unless
+// `widest` is false (for tests of the baseline).
 inline void classify_block(const unsigned char* bytes, std::size_t length, WordMasks* masks,
                            bool widest = true) {
   (void)widest;  // only a CPU with AVX2 has a choice
+  if (length % kMaskWidth == 0) masks[length / kMaskWidth] = WordMasks{0, ~std::uint64_t{0}};
 #ifdef KESTROW_AVX2_CLASSIFY
   if (widest && has_avx2()) {
     classify_block_avx2(bytes, length, masks);
     return;
   }
 #endif
-  for (std::size_t word = 0; word <= length / kMaskWidth; ++word) {
+  for (std::size_t word = 0; word < (length + kMaskWidth - 1) / kMaskWidth; ++word) {
     masks[word] = classify_word(bytes + word * kMaskWidth);
   }
 }
