@@ -40,7 +40,7 @@ enum LineState : std::uint8_t {
 constexpr std::size_t delimiter_kind(unsigned char delimiter) { return (delimiter >> 2) & 1; }
 static_assert(delimiter_kind(' ') == 0 && delimiter_kind('\n') == 0 && delimiter_kind('.') == 1);
 
-// What a step holds of its separator's text; the fast path copies the whole step.
+// What a step holds of its separator's text, which the fast path copies whole.
 constexpr std::size_t kStepText = 16;
 // A line break, the move number and ". ...," within kStepText bytes.
 constexpr std::size_t kFastNumber = kStepText - 8;
