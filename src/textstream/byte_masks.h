@@ -272,7 +272,8 @@ __attribute__((target("avx2"))) inline bool visit_carriage_returns_avx2(const un
 
 // Finds the carriage returns among the `length` bytes at `bytes` (any alignment; whole words past
 // the end are read) and calls visit(position) for each, in order; returns true, with *ctrl_z
-// whether any of the bytes is a Ctrl-Z. With `check_first` the block is first checked as a whole
+// whether any of the bytes is a Ctrl-Z (a Ctrl-Z among the bytes read past the end may count
+// too). With `check_first` the block is first checked as a whole
 // for the bytes near them, so that a block of a file with bare line feeds costs that check alone;
 // a caller that has just seen CRs passes false. On a CPU with AVX2, 32 bytes go at a time, unless
 // `widest` is false (for tests of the baseline). Without SIMD it visits nothing and returns false:
