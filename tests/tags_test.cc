@@ -90,5 +90,23 @@ TEST(Tags, TwoGamesEachGetASeparator) {
                  kSeparator + "[Event \"B\"] \n[Result \"0-1\"]  \n1. d4\n1. ...,d5 0-1"));
 }
 
+// A tag begun at every place around the end of the first 512 bytes read, short and as long as a
+// tag can be, is copied whole: its content is read on in the next block.
+TEST(Tags, TagAcrossTheFirstBlockEnd) {
+  for (std::size_t value_length : {3u, 40u, 490u, 503u, 504u}) {
+    const std::string tag = "[Site \"" + std::string(value_length, 'a') + "\"]";
+    for (std::size_t spaces = 440; spaces <= 520; ++spaces) {
+      std::string input(spaces, ' ');
+      input.append(tag).append("\n1. e4 e5\n");
+      std::string lines(spaces, ' ');
+      lines.append("\n").append(tag).append(" \n1. e4");
+      EXPECT_EQ(reformatted(input, false), crlf(lines + ", e5"))
+          << value_length << " after " << spaces;
+      EXPECT_EQ(reformatted(input, true), crlf(lines + "\n1. ...,e5"))
+          << value_length << " after " << spaces;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrow

@@ -91,19 +91,16 @@ inline unsigned char* settle_and_flush(TextStream* output, unsigned char* out,
   return flush_output(output, settle_number(out, steps, row));
 }
 
-// Writes the rest of a tag whose content, `length` bytes at `content`, ends with "]" in the
-// ready bytes: the game separator before an Event tag, then the bracketed content. Returns the
-// new end of the output.
+// Writes the rest of a tag whose content, `length` bytes at `content`, stands between its "[" and
+// its "]" in the ready bytes: the game separator before an Event tag, then the bracketed content,
+// copied as it stands. Returns the new end of the output.
 inline unsigned char* put_tag_content(unsigned char* out, const unsigned char* content,
                                       std::size_t length) {
   if ((content[0] | 0x20) == 'e' && is_event_tag(reinterpret_cast<const char*>(content))) {
     std::memcpy(out, kSeparatorLine, sizeof(kSeparatorLine) - 1);
     out += sizeof(kSeparatorLine) - 1;
   }
-  *out++ = '[';
-  out = put_run(out, content, length);
-  *out++ = ']';
-  return out;
+  return put_run(out, content - 1, length + 2);
 }
 
 template <bool kTwoLines>
@@ -202,13 +199,12 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
       const unsigned char* content = at + 1;
       std::size_t length = find_tag_stop(content);
       if (content[length] != ']' || length >= kTokenSize) [[unlikely]] {
-        if (content + length == block + input->length && length < kTokenSize) {
-          // The content runs past the ready bytes: keep it and read the next block after it.
-          // Whatever follows the tag is then walked in the new block's words.
+        if (content + length == block + input->length && length < kTokenSize - 1) {
+          // The content runs past the ready bytes: keep it, with its "[", and read the next block
+          // after it. Whatever follows the tag is then walked in the new block's words.
           out = flush_output(output, out);
-          const std::size_t added =
-              refill_keeping(input, static_cast<std::size_t>(content - block));
-          content = block;
+          const std::size_t added = refill_keeping(input, static_cast<std::size_t>(at - block));
+          content = block + 1;
           if (added > 0) {
             classify_input(input, masks);
             length = find_tag_stop(content);
