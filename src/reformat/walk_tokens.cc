@@ -237,7 +237,7 @@ WalkStop walk(TextStream* input, BlockMasks* masks, MoveTable* table, LineState*
         from = from_position(position);
         break;
       }
-      from = ~std::uint64_t{0} << offset;
+      from = from_position(offset);
       rares = masks_at->rares & from;
       ends = masks_at->ends & from & ((rares & (~rares + 1)) - 1);
     }
