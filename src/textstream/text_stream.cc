@@ -28,12 +28,18 @@ void reset(TextStream* stream, OsFile file, bool output) {
   stream->failed = false;
 }
 
+// Cuts the `length` bytes at `block` at their first Ctrl-Z, if any, and returns the length left.
+std::size_t cut_at_ctrl_z(const unsigned char* block, std::size_t length, bool* saw_ctrl_z) {
+  if (const void* z = std::memchr(block, kCtrlZ, length); z != nullptr) {
+    *saw_ctrl_z = true;
+    return static_cast<std::size_t>(static_cast<const unsigned char*>(z) - block);
+  }
+  return length;
+}
+
 // filter() by searching for each Ctrl-Z and CR byte.
 std::size_t filter_by_search(unsigned char* block, std::size_t length, bool* saw_ctrl_z) {
-  if (void* z = std::memchr(block, kCtrlZ, length)) {
-    length = static_cast<std::size_t>(static_cast<unsigned char*>(z) - block);
-    *saw_ctrl_z = true;
-  }
+  length = cut_at_ctrl_z(block, length, saw_ctrl_z);
   auto* cr = static_cast<unsigned char*>(std::memchr(block, kCarriageReturn, length));
   if (cr == nullptr) return length;
   unsigned char* end = block + length;
@@ -119,14 +125,8 @@ std::size_t filter(unsigned char* block, std::size_t length, bool* saw_ctrl_z,
     move_down(block + to, block + from, length - from);
     length = to + length - from;
   }
-  if (ctrl_z) {
-    // Nothing from the first Ctrl-Z on is kept: closing up the CRs after it did no harm.
-    if (const void* z = std::memchr(block, kCtrlZ, length); z != nullptr) {
-      length = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - block);
-      *saw_ctrl_z = true;
-    }
-  }
-  return length;
+  // Nothing from the first Ctrl-Z on is kept: closing up the CRs after it did no harm.
+  return ctrl_z ? cut_at_ctrl_z(block, length, saw_ctrl_z) : length;
 }
 
 // Reads blocks into the buffer at `at` until one leaves bytes once filtered, the file ends or a
