@@ -30,6 +30,11 @@ namespace kestrow {
 
 constexpr std::size_t kMaskWidth = 64;
 
+// The count of words that hold `length` bytes.
+constexpr std::size_t words_for(std::size_t length) {
+  return (length + kMaskWidth - 1) / kMaskWidth;
+}
+
 // The bytes of one word that end a token, by what the reformatter does with them.
 struct WordMasks {
   std::uint64_t ends;   // space, full stop and line feed: the delimiters of move text
@@ -171,7 +176,7 @@ __attribute__((target("avx2"))) inline WordMasks classify_word_avx2(const unsign
 __attribute__((target("avx2"))) inline void classify_block_avx2(const unsigned char* bytes,
                                                                 std::size_t length,
                                                                 WordMasks* masks) {
-  for (std::size_t word = 0; word < (length + kMaskWidth - 1) / kMaskWidth; ++word) {
+  for (std::size_t word = 0; word < words_for(length); ++word) {
     masks[word] = classify_word_avx2(bytes + word * kMaskWidth);
   }
 }
@@ -181,6 +186,14 @@ __attribute__((target("avx2"))) inline void classify_block_avx2(const unsigned c
 inline bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 
 #endif
+
+// Calls visit(at + i) for each bit i of `crs`, the carriage returns of the word at `at` of a
+// block of `length` bytes, lowest first, leaving out those past the block's end.
+template <typename Visit>
+inline void visit_word(std::uint64_t crs, std::size_t at, std::size_t length, Visit visit) {
+  if (length - at < kMaskWidth) crs &= (std::uint64_t{1} << (length - at)) - 1;
+  for (; crs != 0; crs &= crs - 1) visit(at + static_cast<std::size_t>(std::countr_zero(crs)));
+}
 
 #ifdef KESTROW_SSE2_SCAN
 
@@ -218,8 +231,7 @@ inline bool visit_carriage_returns_sse2(const unsigned char* bytes, std::size_t 
              << (16 * part);
       any_ctrl_z = _mm_or_si128(any_ctrl_z, _mm_cmpeq_epi8(x, ctrl_z));
     }
-    if (length - at < kMaskWidth) crs &= (std::uint64_t{1} << (length - at)) - 1;  // past the end
-    for (; crs != 0; crs &= crs - 1) visit(at + static_cast<std::size_t>(std::countr_zero(crs)));
+    visit_word(crs, at, length, visit);
   }
   return _mm_movemask_epi8(any_ctrl_z) != 0;
 }
@@ -262,8 +274,7 @@ __attribute__((target("avx2"))) inline bool visit_carriage_returns_avx2(const un
              << (32 * part);
       any_ctrl_z = _mm256_or_si256(any_ctrl_z, _mm256_cmpeq_epi8(x, ctrl_z));
     }
-    if (length - at < kMaskWidth) crs &= (std::uint64_t{1} << (length - at)) - 1;  // past the end
-    for (; crs != 0; crs &= crs - 1) visit(at + static_cast<std::size_t>(std::countr_zero(crs)));
+    visit_word(crs, at, length, visit);
   }
   return _mm256_movemask_epi8(any_ctrl_z) != 0;
 }
@@ -285,7 +296,7 @@ inline bool visit_carriage_returns(const unsigned char* bytes, std::size_t lengt
   *ctrl_z = false;
 #ifdef KESTROW_AVX2_CLASSIFY
   if (widest && has_avx2()) {
-    if (check_first && !may_hold_line_ends_avx2(bytes, (length + kMaskWidth - 1) / kMaskWidth)) {
+    if (check_first && !may_hold_line_ends_avx2(bytes, words_for(length))) {
       return true;
     }
     *ctrl_z = visit_carriage_returns_avx2(bytes, length, visit);
@@ -293,7 +304,7 @@ inline bool visit_carriage_returns(const unsigned char* bytes, std::size_t lengt
   }
 #endif
 #ifdef KESTROW_SSE2_SCAN
-  if (check_first && !may_hold_line_ends(bytes, (length + kMaskWidth - 1) / kMaskWidth)) {
+  if (check_first && !may_hold_line_ends(bytes, words_for(length))) {
     return true;
   }
   *ctrl_z = visit_carriage_returns_sse2(bytes, length, visit);
@@ -322,7 +333,7 @@ inline void classify_block(const unsigned char* bytes, std::size_t length, WordM
     return;
   }
 #endif
-  for (std::size_t word = 0; word < (length + kMaskWidth - 1) / kMaskWidth; ++word) {
+  for (std::size_t word = 0; word < words_for(length); ++word) {
     masks[word] = classify_word(bytes + word * kMaskWidth);
   }
 }
