@@ -19,7 +19,7 @@
 #include <string>
 
 #include "reference/reference_reformat.h"
-#include "reformat/banner.h"
+#include "reformat/grammar.h"
 #include "reformat/reformat.h"
 #include "textstream/text_stream.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "reformat/grammar.h"
 #include "test_support.h"
 
 namespace kestrow {

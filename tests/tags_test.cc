@@ -30,7 +30,9 @@ TEST(IsEventTag, FirstSixCharactersAgainstEventSpaceIgnoringAsciiCase) {
       {"Site \"x\"", false},
       {"\xC9vent \"x\"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_event_tag(c.content), c.event) << c.content;
+  for (const auto& c : cases)
+    EXPECT_EQ(is_event_tag(reinterpret_cast<const unsigned char*>(c.content)), c.event)
+        << c.content;
 }
 
 const std::string kSeparator = "\n____________________________________________\n";

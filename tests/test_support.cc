@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "reformat/banner.h"
+#include "reformat/grammar.h"
 #include "reformat/reformat.h"
 #include "textstream/text_stream.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "test_support.h"
@@ -162,53 +163,37 @@ TEST(TextStream, WritingTurnsLfIntoCrLfAndKeepsOtherBytes) {
   TextStream output;
   ASSERT_TRUE(open_for_writing(&output, path.c_str()));
   put_text(&output, "a\nb");
-  put_char(&output, '\r');
-  put_char(&output, '\0');
-  put_char(&output, '\n');
-  put_char(&output, '\xff');
+  put_text(&output, std::string("\r\0\n\xff", 4).c_str(), 4);
   EXPECT_EQ(read_file(path), "") << "nothing is written before the buffer fills or is closed";
   EXPECT_TRUE(close_stream(&output));
   EXPECT_EQ(read_file(path), std::string("a\r\nb\r\0\r\n\xff", 9));
 }
 
-// Every kind of write, in lengths that make line breaks and blocks straddle the end of the
-// buffer at every offset, must reach the file whole and in order.
-TEST(TextStream, WritingAcrossBuffersKeepsEveryByte) {
+// Texts and raw runs through the reserved room, in lengths that make line breaks and runs straddle
+// the end of a block at every offset, reach the file whole and in order; the bytes of the room are
+// taken as they stand.
+TEST(TextStream, WritingAcrossBlocksKeepsEveryByte) {
   std::string path = scratch_path("out");
   TextStream output;
   ASSERT_TRUE(open_for_writing(&output, path.c_str()));
   std::string expected;
-  char block[64] = {};
+  char block[1200] = {};
   unsigned seed = 1;
   for (std::size_t i = 0; i < 5000; ++i) {
     seed = seed * 1103515245u + 12345u;
-    std::size_t count = (seed >> 16) % 40;
+    const std::size_t count = (seed >> 16) % (i % 50 == 0 ? 1200 : 40);
     for (std::size_t k = 0; k < count; ++k) block[k] = static_cast<char>('a' + (i + k) % 26);
-    block[count] = '\0';
-    switch ((seed >> 8) % 5) {
-      case 0:
-        put_char(&output, block[0] == 'a' ? '\n' : block[0]);
-        expected += block[0] == 'a' ? "\r\n" : std::string(1, block[0]);
-        break;
-      case 1:
-        put_line_break(&output);
-        expected += "\r\n";
-        break;
-      case 2:
-        put_block(&output, block, count);
-        expected.append(block, count);
-        break;
-      case 3:
-        if (count > 0) block[count / 2] = '\n';
-        put_text_block(&output, block, count);
-        for (std::size_t k = 0; k < count; ++k) {
-          expected += block[k] == '\n' ? std::string("\r\n") : std::string(1, block[k]);
-        }
-        break;
-      default:
-        put_bytes(&output, block, count);
-        expected.append(block, count);
-        break;
+    if (count > 0 && (seed >> 8) % 3 == 0) block[count / 2] = '\n';
+    if ((seed >> 4) % 2 == 0) {
+      put_text(&output, block, count);
+      for (std::size_t k = 0; k < count; ++k) {
+        expected += block[k] == '\n' ? std::string("\r\n") : std::string(1, block[k]);
+      }
+    } else if (count < kOutputReserve) {
+      unsigned char* out = reserve_output(&output);
+      std::memcpy(out, block, count);
+      commit_output(&output, out + count);
+      expected.append(block, count);
     }
   }
   EXPECT_TRUE(close_stream(&output));

@@ -2,7 +2,7 @@
 // a path, files opened and recognised as the same under every spelling, and Kestrow.exe started
 // with arguments that no shell can pass. Windows builds only.
 
-#include "textstream/windows_path.h"
+#include "os/windows_path.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

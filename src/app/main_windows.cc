@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "textstream/windows_path.h"
+#include "os/windows_path.h"
 
 // The MinGW runtime expands wildcards in the command line unless this is zero; Kestrow takes its
 // arguments exactly as typed, so an argument holding "*" or "?" reaches the command line unchanged.

@@ -1,66 +1,100 @@
 #include "reformat/move_lines.h"
 
-#include <cstring>
-
 namespace kestrow {
 
 namespace {
 
-constexpr char kBlackMark[] = ". ...,";
-constexpr unsigned char kLineBreak[] = {'\r', '\n'};
+// The texts `first` and then `second`.
+template <std::size_t kFirst, std::size_t kSecond>
+consteval FixedText<kFirst + kSecond> join(const FixedText<kFirst>& first,
+                                           const FixedText<kSecond>& second) {
+  FixedText<kFirst + kSecond> joined{};
+  for (std::size_t i = 0; i < first.length; ++i) joined.bytes[joined.length++] = first.bytes[i];
+  for (std::size_t i = 0; i < second.length; ++i) joined.bytes[joined.length++] = second.bytes[i];
+  return joined;
+}
 
-// Sets the step of `state` at delimiters of `kind` to write `separator` and go to `next`.
-void set_step(MoveTable* table, LineState state, std::size_t kind, const char* separator,
+constexpr FixedText<1> kNothing{};
+constexpr auto kTokenSeparatorText = text_mode(kTokenSeparator);
+constexpr auto kOneLineSeparatorText = text_mode(kOneLineSeparator);
+constexpr auto kNumberThenBreak = join(kNumberMarkText, kLineBreakText);
+constexpr auto kBlackOfNoNumber = join(kLineBreakText, text_mode(kBlackMark));
+
+// Every fixed separator fits its step.
+static_assert(kTokenSeparatorText.length <= kStepText &&
+              kOneLineSeparatorText.length <= kStepText && kNumberThenBreak.length <= kStepText &&
+              kBlackOfNoNumber.length <= kStepText);
+
+// Sets the step of `state` at delimiters of `kind` to write `text` and go to `next`.
+template <std::size_t kRoom>
+void set_step(MoveLines* lines, LineState state, DelimiterKind kind, const FixedText<kRoom>& text,
               LineState next) {
-  MoveStep& step = table->steps[state][kind];
-  step.length = std::strlen(separator);
-  std::memcpy(step.separator, separator, step.length);
-  step.next = reinterpret_cast<const unsigned char*>(table->steps[next]);
+  MoveStep& step = lines->steps[state][kind];
+  step.length = text.length;
+  std::memcpy(step.text, text.bytes, text.length);
+  step.next = lines->steps[next];
 }
 
 }  // namespace
 
-void init_move_table(MoveTable* table, bool two_lines) {
-  std::memset(table, 0, sizeof(*table));
-  table->two_lines = two_lines;
+void init_move_lines(MoveLines* lines, bool two_lines) {
+  std::memset(lines, 0, sizeof(*lines));
+  lines->two_lines = two_lines;
+  lines->state = lines->steps[Idle];
   // A space or a line break: the moves of a numbered move, then ordinary tokens after a space.
-  // Black's separator is set again at each move number.
-  set_step(table, Idle, 0, " ", Idle);
-  set_step(table, NumberPending, 0, ". ", ExpectWhite);
-  set_step(table, AfterNumber, 0, "", ExpectWhite);
-  set_step(table, ExpectWhite, 0, "", ExpectBlack);
-  set_step(table, ExpectBlack, 0, two_lines ? "\r\n. ...," : ", ", Idle);
-  // A full stop ends a move number: a new line, whatever the state.
-  set_step(table, Idle, 1, "\r\n", NumberPending);
-  set_step(table, NumberPending, 1, ". \r\n", NumberPending);
-  set_step(table, AfterNumber, 1, "\r\n", NumberPending);
-  set_step(table, ExpectWhite, 1, "\r\n", NumberPending);
-  set_step(table, ExpectBlack, 1, "\r\n", NumberPending);
-}
-
-void set_black_separator(MoveTable* table, const unsigned char* number, std::size_t length) {
-  MoveStep& black = table->steps[ExpectBlack][0];
-  const std::size_t black_length = 2 + length + sizeof(kBlackMark) - 1;
-  table->long_number = black_length > kStepText;
-  unsigned char* text = table->long_number ? table->long_black : black.separator;
-  std::memcpy(text, kLineBreak, sizeof(kLineBreak));
-  std::memcpy(text + 2, number, length);
-  std::memcpy(text + 2 + length, kBlackMark, sizeof(kBlackMark) - 1);
-  black.length = black_length;
-}
-
-void write_move_token(MoveTable* table, LineState* state, TextStream* output,
-                      unsigned char delimiter, const char* token, std::size_t length) {
-  const MoveStep& step = table->steps[*state][delimiter_kind(delimiter)];
-  const unsigned char* separator = step.length > kStepText ? table->long_black : step.separator;
-  put_bytes(output, reinterpret_cast<const char*>(separator), step.length);
-  put_block(output, token, length);
-  *state = static_cast<LineState>(
-      static_cast<std::size_t>(step.next - reinterpret_cast<const unsigned char*>(table->steps)) /
-      kRowSize);
-  if (delimiter == '.' && table->two_lines) {
-    set_black_separator(table, reinterpret_cast<const unsigned char*>(token), length);
+  // Black's separator of the two-line layout is set again at each move number.
+  set_step(lines, Idle, kEndsToken, kTokenSeparatorText, Idle);
+  set_step(lines, NumberPending, kEndsToken, kNumberMarkText, ExpectWhite);
+  set_step(lines, AfterNumber, kEndsToken, kNothing, ExpectWhite);
+  set_step(lines, ExpectWhite, kEndsToken, kNothing, ExpectBlack);
+  if (two_lines) {
+    set_step(lines, ExpectBlack, kEndsToken, kBlackOfNoNumber, Idle);
+  } else {
+    set_step(lines, ExpectBlack, kEndsToken, kOneLineSeparatorText, Idle);
   }
+  // A full stop ends a move number: a new line, whatever the state.
+  set_step(lines, Idle, kEndsNumber, kLineBreakText, NumberPending);
+  set_step(lines, NumberPending, kEndsNumber, kNumberThenBreak, NumberPending);
+  set_step(lines, AfterNumber, kEndsNumber, kLineBreakText, NumberPending);
+  set_step(lines, ExpectWhite, kEndsNumber, kLineBreakText, NumberPending);
+  set_step(lines, ExpectBlack, kEndsNumber, kLineBreakText, NumberPending);
+}
+
+void set_long_black_separator(MoveLines* lines, const unsigned char* number, std::size_t length) {
+  MoveStep& black = lines->steps[ExpectBlack][kEndsToken];
+  unsigned char* text = lines->long_black;
+  std::memcpy(text, kLineBreakText.bytes, kLineBreakText.length);
+  std::memcpy(text + kLineBreakText.length, number, length);
+  std::memcpy(text + kLineBreakText.length + length, kBlackMark, kBlackMarkLength);
+  black.length = kLineBreakText.length + length + kBlackMarkLength;
+  lines->long_number = true;
+}
+
+void write_move_token(MoveLines* lines, TextStream* output, unsigned char delimiter,
+                      const unsigned char* token, std::size_t length) {
+  unsigned char* out = reserve_output(output);
+  const MoveStep* step = step_for(lines->state, delimiter);
+  if (step->length > kStepText) {
+    // Black's separator after a long move number.
+    out = put_run(out, lines->long_black, step->length);
+    out = put_run(out, token, length);
+    lines->state = step->next;
+  } else {
+    out = put_move_token(out, &lines->state, delimiter, token, length);
+  }
+  commit_output(output, out);
+  // A short move number's separator takes the place of a long one's.
+  if (lines->two_lines && delimiter_kind(delimiter) == kEndsNumber &&
+      set_black_separator(lines, token, length)) {
+    lines->long_number = false;
+  }
+  // Black's separator is used only after a move number: a long one stops mattering here.
+  if (lines->state == lines->steps[Idle]) lines->long_number = false;
+}
+
+void settle_number(MoveLines* lines, TextStream* output) {
+  if (lines->state != lines->steps[NumberPending]) return;
+  commit_output(output, settle_number(reserve_output(output), lines, &lines->state));
 }
 
 }  // namespace kestrow

@@ -1,8 +1,9 @@
 // Move lines, written from a table. Every token of move text is written as a separator and then
 // the token itself; which separator, and which line state follows, depend only on the line state
-// and on the kind of delimiter that ended the token (a space or a line break, or a full stop). The
-// table holds one step for each pair, with the separator's text in it, so that the fast path
-// copies it with one fixed-width copy.
+// and on the kind of delimiter that ended the token (kEndsNumber for a full stop, kEndsToken for
+// the rest). The table holds one step for each pair, with the separator's text in it, so that a
+// token costs two fixed-width copies. The fast walk and the general path write every token
+// through put_move_token().
 //
 // The ". " after a move number is left pending (NumberPending) and becomes the start of the next
 // separator, so that a move number costs no more than any other token. settle_number() writes it
@@ -10,17 +11,19 @@
 // input, so that every write is made before the read that follows it.
 //
 // In the two-line layout the separator before Black's move is a line break, the move number and
-// ". ...,", set at each move number. One longer than a step holds (a move number of more than
-// kFastNumber characters) stands in MoveTable::long_black, and the table is marked long_number
-// until it no longer matters.
+// kBlackMark, set at each move number. One longer than a step holds (a move number of more than
+// kFastNumber characters) stands in MoveLines::long_black, and the table is marked long_number,
+// which keeps the fast walk out, until it no longer matters.
 
 #ifndef KESTROW_REFORMAT_MOVE_LINES_H_
 #define KESTROW_REFORMAT_MOVE_LINES_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-#include "reformat/read_token.h"
+#include "reformat/grammar.h"
+#include "reformat/runs.h"
 #include "textstream/text_stream.h"
 
 namespace kestrow {
@@ -35,54 +38,127 @@ enum LineState : std::uint8_t {
   kLineStates
 };
 
-// The kinds of delimiter, 0 for a space or a line break and 1 for a full stop: bit 2 of the
-// character tells them apart.
-constexpr std::size_t delimiter_kind(unsigned char delimiter) { return (delimiter >> 2) & 1; }
-static_assert(delimiter_kind(' ') == 0 && delimiter_kind('\n') == 0 && delimiter_kind('.') == 1);
+// The kinds of delimiter that choose a step.
+enum DelimiterKind : std::uint8_t { kEndsToken, kEndsNumber, kDelimiterKinds };
 
-// What a step holds of its separator's text, which the fast path copies whole.
+// The kind of the move-text delimiter `delimiter` (not kTagOpen).
+constexpr DelimiterKind delimiter_kind(unsigned char delimiter) {
+  return delimiter == static_cast<unsigned char>(kNumberEnd) ? kEndsNumber : kEndsToken;
+}
+
+// What a step holds of its separator's text, which put_move_token() copies whole.
 constexpr std::size_t kStepText = 16;
-// A line break, the move number and ". ...," within kStepText bytes.
-constexpr std::size_t kFastNumber = kStepText - 8;
+
+// The texts of the separators, as the output stream writes them.
+constexpr auto kLineBreakText = text_mode(kLineBreak);
+constexpr auto kNumberMarkText = text_mode(kNumberMark);
+static_assert(kNumberMarkText.length <= kRunCopy);
+
+// Black's separator of the two-line layout is a line break, the move number and kBlackMark: a step
+// holds it for a move number of up to kFastNumber characters.
+constexpr std::size_t kBlackMarkLength = text_mode(kBlackMark).length;
+static_assert(kBlackMarkLength == length_of(kBlackMark), "kBlackMark is written as it stands");
+static_assert(kLineBreakText.length + kBlackMarkLength < kStepText);
+constexpr std::size_t kFastNumber = kStepText - kLineBreakText.length - kBlackMarkLength;
 
 // One step: the separator to write before a token, and the line state after it.
 struct alignas(32) MoveStep {
-  unsigned char separator[kStepText];  // its text, or the start of it when it is longer
-  std::size_t length;                  // its length, as wide as a pointer to add it to one
-  const unsigned char* next;           // the next line state's row, in this same table
+  unsigned char text[kStepText];  // the separator, or its start when it is longer (long_black)
+  std::size_t length;             // its length, as wide as a pointer to add it to one
+  const MoveStep* next;           // the first step of the next line state's row
 };
-static_assert(sizeof(MoveStep) == 32);
-// A row of the table: the steps of one line state, by kind of delimiter.
-constexpr std::size_t kRowSize = 2 * sizeof(MoveStep);
-// The step of a delimiter within its row, in bytes: its bit 2 times half a row.
-static_assert(delimiter_kind('.') * sizeof(MoveStep) == ('.' & 4u) * (kRowSize / 8));
 
-// The steps point into their own table: a table is filled where it is used, and never copied.
-struct MoveTable {
-  MoveStep steps[kLineStates][2];  // by line state and kind of delimiter
+// The table, and the line state as the first step of its row. The steps point into the table: it
+// is filled where it is used, and never copied.
+struct MoveLines {
+  MoveStep steps[kLineStates][kDelimiterKinds];
+  const MoveStep* state;
   bool two_lines;
   bool long_number;  // Black's separator is longer than a step holds: it is in long_black
-  unsigned char long_black[kTokenSize + 8];
+  unsigned char long_black[kLineBreakText.length + kTokenSize + kBlackMarkLength + kRunCopy];
 };
 
-// Fills the table for the layout; the line state starts at Idle.
-void init_move_table(MoveTable* table, bool two_lines);
+// Fills the table for the layout, with the line state at Idle.
+void init_move_lines(MoveLines* lines, bool two_lines);
 
-// Sets Black's separator of the two-line layout for the move number `number` of `length` bytes
-// (kCopyBlock bytes readable).
-void set_black_separator(MoveTable* table, const unsigned char* number, std::size_t length);
+// A bit that is set in every delimiter of kind kEndsNumber and clear in every other, found from
+// the grammar; -1 when there is none, and the kind is then looked up.
+constexpr int kKindBit = [] {
+  for (int bit = 0; bit < 8; ++bit) {
+    bool tells = true;
+    for (const char* d = kMoveDelimiters; *d != '\0'; ++d) {
+      const auto c = static_cast<unsigned char>(*d);
+      if (c != static_cast<unsigned char>(kTagOpen) &&
+          ((c >> bit) & 1u) != (delimiter_kind(c) == kEndsNumber ? 1u : 0u)) {
+        tells = false;
+      }
+    }
+    if (tells) return bit;
+  }
+  return -1;
+}();
 
-// Writes a token that `delimiter` (space, line feed or full stop) ended, with its separator, and
-// moves *state on. `token` must have kCopyBlock readable bytes.
-void write_move_token(MoveTable* table, LineState* state, TextStream* output,
-                      unsigned char delimiter, const char* token, std::size_t length);
-
-// Writes the pending ". " of a move number, if any.
-inline void settle_number(LineState* state, TextStream* output) {
-  if (*state != NumberPending) return;
-  put_block(output, ". \0\0\0\0\0\0\0\0\0\0\0\0\0", 2);
-  *state = AfterNumber;
+// The step of `row`'s line state for the move-text delimiter `delimiter` (not kTagOpen).
+inline const MoveStep* step_for(const MoveStep* row, unsigned char delimiter) {
+  if constexpr (kKindBit >= 0 && (sizeof(MoveStep) >> kKindBit) << kKindBit == sizeof(MoveStep)) {
+    // The bit itself, scaled to the size of a step: the step's offset in bytes.
+    const std::size_t offset = (delimiter & (1u << kKindBit)) * (sizeof(MoveStep) >> kKindBit);
+    return reinterpret_cast<const MoveStep*>(reinterpret_cast<const unsigned char*>(row) + offset);
+  } else {
+    return row + delimiter_kind(delimiter);
+  }
 }
+
+// Writes the `length` bytes at `token`, which `delimiter` ended, after the separator that the
+// line state *row calls for, and moves *row on; returns the end of what it wrote. The separator
+// must stand in its step (not long_black); `token` and `out` need kRunCopy bytes to spare, and
+// `out` kStepText too.
+inline unsigned char* put_move_token(unsigned char* out, const MoveStep** row,
+                                     unsigned char delimiter, const unsigned char* token,
+                                     std::size_t length) {
+  const MoveStep* step = step_for(*row, delimiter);
+  std::memcpy(out, step->text, kStepText);
+  out = put_run(out + step->length, token, length);
+  *row = step->next;
+  return out;
+}
+
+// Writes a move number's pending ". ", if the line state *row has one; returns the end of the
+// output.
+inline unsigned char* settle_number(unsigned char* out, const MoveLines* lines,
+                                    const MoveStep** row) {
+  if (*row != lines->steps[NumberPending]) return out;
+  std::memcpy(out, kNumberMarkText.bytes, kRunCopy);
+  *row = lines->steps[AfterNumber];
+  return out + kNumberMarkText.length;
+}
+
+// Sets the Black separator of the long move number `number` of `length` characters in long_black.
+void set_long_black_separator(MoveLines* lines, const unsigned char* number, std::size_t length);
+
+// Sets Black's separator of the two-line layout for the move number `number` of `length`
+// characters (kFastNumber bytes readable). Returns false when it is too long for its step: then
+// it stands in long_black and the table is marked long_number.
+inline bool set_black_separator(MoveLines* lines, const unsigned char* number, std::size_t length) {
+  if (length > kFastNumber) [[unlikely]] {
+    set_long_black_separator(lines, number, length);
+    return false;
+  }
+  MoveStep& black = lines->steps[ExpectBlack][kEndsToken];
+  unsigned char* text = black.text + kLineBreakText.length;
+  std::memcpy(text, number, kFastNumber);
+  std::memcpy(text + length, kBlackMark, kBlackMarkLength);
+  black.length = kLineBreakText.length + length + kBlackMarkLength;
+  return true;
+}
+
+// The general path: writes a token ended by `delimiter` (kRunCopy bytes readable) to `output` as
+// put_move_token() does, from any line state, and sets Black's separator at a move number.
+void write_move_token(MoveLines* lines, TextStream* output, unsigned char delimiter,
+                      const unsigned char* token, std::size_t length);
+
+// The general path: writes a move number's pending ". " to `output`, if there is one.
+void settle_number(MoveLines* lines, TextStream* output);
 
 }  // namespace kestrow
 

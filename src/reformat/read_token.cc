@@ -2,8 +2,8 @@
 
 namespace kestrow {
 
-int read_token_general(TextStream* input, char* token, char* delimiter, int max_length,
-                       const DelimiterSet& delimiters, std::size_t* text_length) {
+int read_token(TextStream* input, char* token, char* delimiter, int max_length,
+               const DelimiterSet& delimiters, std::size_t* text_length) {
   // The indicator is tested once, before reading: within the call the end arrives as a character.
   if (at_end(input)) return AtEnd;
   const std::size_t limit = max_length > 0 ? static_cast<std::size_t>(max_length) : 0;

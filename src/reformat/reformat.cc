@@ -1,65 +1,59 @@
 #include "reformat/reformat.h"
 
-#include "reformat/banner.h"
+#include "reformat/grammar.h"
 #include "reformat/move_lines.h"
 #include "reformat/read_token.h"
 #include "reformat/tags.h"
-#include "reformat/walk_tokens.h"
+#include "reformat/walk.h"
 
 namespace kestrow {
 
 namespace {
 
-// Ordinary tokens end at a space, a full stop, a "[" or a line break.
-constexpr DelimiterSet kMoveDelimiters = make_delimiter_set(" .[\n");
+constexpr DelimiterSet kMoveSet = make_delimiter_set(kMoveDelimiters);
+
+// Writes a line break, as before a tag.
+void put_line_break(TextStream* output) { put_text(output, kLineBreak, length_of(kLineBreak)); }
 
 }  // namespace
 
 int reformat(TextStream* input, TextStream* output, bool two_lines) {
-  char token[kTokenSize] = {};  // zeroed: block copies read past the token's text
+  char token[kTokenSize] = {};  // zeroed: copies read past the token's text
+  const auto* const text = reinterpret_cast<const unsigned char*>(token);
   std::size_t length = 0;
   char delimiter = ' ';  // anything but the end marker until the first token is read
-  MoveTable table;
-  init_move_table(&table, two_lines);
-  LineState state = Idle;
-  BlockMasks masks;
-  masks.refills = ~input->refills;  // no block classified yet
+  MoveLines lines;
+  init_move_lines(&lines, two_lines);
 
-  put_text(output, kBannerCredit);
-  put_text(output, kBannerAddress);
+  put_text(output, kBannerCredit, length_of(kBannerCredit));
+  put_text(output, kBannerAddress, length_of(kBannerAddress));
   for (;;) {
-    // The fast path takes the block as far as it can.
-    if (!table.long_number) {
-      classify_input(input, &masks);
-      if (walk_tokens(input, &masks, &table, &state, output) == kTagContent) {
-        copy_tag_content(input, output, token, &delimiter);
-        if (delimiter == 0) break;
-        continue;
-      }
+    // The fast path takes the input as far as it can.
+    if (!lines.long_number && walk(input, &lines, output) == kTagContent) {
+      copy_tag_content(input, output, token, &delimiter);
+      if (delimiter == 0) break;
+      continue;
     }
     // The general path: one token through read_token. Every byte due is written before it reads.
-    settle_number(&state, output);
-    int status = read_token(input, token, &delimiter, kTokenSize, kMoveDelimiters, &length);
+    settle_number(&lines, output);
+    const int status =
+        read_token(input, token, &delimiter, static_cast<int>(kTokenSize), kMoveSet, &length);
     if (status == AtEnd) break;
     if (status == Complete) {
-      switch (delimiter) {
-        case '[':
-          copy_tag(input, output, token, &delimiter);
-          break;
-        case 0:  // the end of the input: a last token without a line break still counts
-          if (length > 0) write_move_token(&table, &state, output, ' ', token, length);
-          break;
-        default:  // a space, a full stop or a line break
-          write_move_token(&table, &state, output, static_cast<unsigned char>(delimiter), token,
-                           length);
-          break;
+      if (delimiter == kTagOpen) {
+        put_line_break(output);
+        copy_tag_content(input, output, token, &delimiter);
+      } else if (delimiter != 0) {
+        write_move_token(&lines, output, static_cast<unsigned char>(delimiter), text, length);
+      } else if (length > 0) {
+        // The end of the input: a last token without a line break still counts, as if a space
+        // ended it.
+        write_move_token(&lines, output, ' ', text, length);
       }
-      // Black's separator is used only after a move number: a long one stops mattering here.
-      if (state == Idle) table.long_number = false;
     }
     if (delimiter == 0) break;  // an over-long run of characters was dropped: read on
   }
-  settle_number(&state, output);
+  settle_number(&lines, output);
   return 0;
 }
 

@@ -1,10 +1,8 @@
 #include "textstream/text_stream.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
-#include "textstream/byte_masks.h"
+#include "simd/byte_masks.h"
 
 namespace kestrow {
 
@@ -13,47 +11,23 @@ namespace {
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kCtrlZ = 0x1A;
 
+// The bytes that reading takes out of the input, and bytes common in text (with the zero bytes
+// after a block), which the check of a whole block must not take for them.
+constexpr ByteSet kDroppedOnReading = byte_set({kCarriageReturn, kCtrlZ});
+constexpr ByteSet kCommonInText = byte_set({'\n', '\t', ' ', 0});
+
 void reset(TextStream* stream, OsFile file, bool output) {
   stream->file = file;
   stream->output = output;
   stream->position = 0;
   stream->length = 0;
-  stream->refills = 0;
-  // Block copies and word scans read past the bytes in use: let them read defined bytes.
+  // Clients read past the bytes in use: let them read defined bytes.
   std::memset(stream->buffer, 0, sizeof(stream->buffer));
   stream->at_end = false;
   stream->last_block = false;
   stream->had_line_ends = false;
   stream->stopped = false;
   stream->failed = false;
-}
-
-// Cuts the `length` bytes at `block` at their first Ctrl-Z, if any, and returns the length left.
-std::size_t cut_at_ctrl_z(const unsigned char* block, std::size_t length, bool* saw_ctrl_z) {
-  if (const void* z = std::memchr(block, kCtrlZ, length); z != nullptr) {
-    *saw_ctrl_z = true;
-    return static_cast<std::size_t>(static_cast<const unsigned char*>(z) - block);
-  }
-  return length;
-}
-
-// filter() by searching for each Ctrl-Z and CR byte.
-std::size_t filter_by_search(unsigned char* block, std::size_t length, bool* saw_ctrl_z) {
-  length = cut_at_ctrl_z(block, length, saw_ctrl_z);
-  auto* cr = static_cast<unsigned char*>(std::memchr(block, kCarriageReturn, length));
-  if (cr == nullptr) return length;
-  unsigned char* end = block + length;
-  unsigned char* to = cr;
-  for (unsigned char* from = cr + 1; from < end;) {
-    auto* next = static_cast<unsigned char*>(
-        std::memchr(from, kCarriageReturn, static_cast<std::size_t>(end - from)));
-    unsigned char* stop = next != nullptr ? next : end;
-    std::size_t run = static_cast<std::size_t>(stop - from);
-    std::memmove(to, from, run);
-    to += run;
-    from = stop + 1;
-  }
-  return static_cast<std::size_t>(to - block);
 }
 
 // Moves `count` bytes, from `width` to twice `width`, as two copies of `width` bytes, the first
@@ -70,7 +44,8 @@ inline void move_ends(unsigned char* to, const unsigned char* from, std::size_t 
 
 // Moves `count` bytes from `from` down to `to`, below it, with fixed-width copies that stop
 // exactly at the end: each byte is loaded before any store can reach it, and nothing after the
-// bytes moved is touched (the next run may start there). Inline, it spares a call per line.
+// bytes moved is touched (the next run may start there). Inline, it spares a call per line of a
+// CR LF file, and per block where bytes are kept.
 inline void move_down(unsigned char* to, const unsigned char* from, std::size_t count) {
   if (count > 32) {
     unsigned char tail[16];
@@ -103,30 +78,29 @@ inline void move_down(unsigned char* to, const unsigned char* from, std::size_t 
   }
 }
 
-// Cuts a block of at most kStreamBufferSize bytes at its first Ctrl-Z and closes up the CR bytes
-// in it; returns the length left. The CRs are found and closed up in one pass where the CPU finds
-// them cheaply, and searched for otherwise.
+// Applies the reading rules to a block of at most kStreamBufferSize bytes, in place: closes up its
+// CRs and cuts it at its first Ctrl-Z (setting *saw_ctrl_z); returns the length left. A block
+// after one without CRs is first checked as a whole, so that a file with bare line feeds costs
+// that check alone.
 std::size_t filter(unsigned char* block, std::size_t length, bool* saw_ctrl_z,
                    bool* had_line_ends) {
-  // Each run of bytes between CRs moves down over the CRs before it.
+  if (!*had_line_ends && !may_hold<kDroppedOnReading, kCommonInText>(block, length)) return length;
+  // Each run of bytes between dropped bytes moves down over those before it.
   std::size_t to = 0;
   std::size_t from = 0;
-  const auto close_up = [block, &to, &from](std::size_t cr) {
-    move_down(block + to, block + from, cr - from);  // the first run stays where it is
-    to += cr - from;
-    from = cr + 1;
-  };
-  bool ctrl_z = false;
-  if (!visit_carriage_returns(block, length, !*had_line_ends, close_up, &ctrl_z)) {
-    return filter_by_search(block, length, saw_ctrl_z);
+  const bool whole = for_each_equal<kDroppedOnReading>(block, length, [&](std::size_t at) {
+    move_down(block + to, block + from, at - from);  // the first run stays where it is
+    to += at - from;
+    from = at + 1;
+    return block[at] != kCtrlZ;
+  });
+  *had_line_ends = from != 0;
+  if (!whole) {
+    *saw_ctrl_z = true;
+    return to;
   }
-  *had_line_ends = from != 0 || ctrl_z;
-  if (from != 0) {
-    move_down(block + to, block + from, length - from);
-    length = to + length - from;
-  }
-  // Nothing from the first Ctrl-Z on is kept: closing up the CRs after it did no harm.
-  return ctrl_z ? cut_at_ctrl_z(block, length, saw_ctrl_z) : length;
+  move_down(block + to, block + from, length - from);
+  return to + length - from;
 }
 
 // Reads blocks into the buffer at `at` until one leaves bytes once filtered, the file ends or a
@@ -152,9 +126,18 @@ std::size_t read_block(TextStream* input, std::size_t at) {
   return 0;
 }
 
-// Writes the first `count` buffered bytes of an output; after a failure nothing more is written.
-void write_out(TextStream* output, std::size_t count) {
-  if (!output->failed && !os_write(output->file, output->buffer, count)) output->failed = true;
+// Writes every full block of an output, one write each, and keeps the rest; after a failure
+// nothing more reaches the file.
+void write_full_blocks(TextStream* output) {
+  std::size_t done = 0;
+  for (; output->length - done >= kStreamBufferSize; done += kStreamBufferSize) {
+    if (!output->failed && !os_write(output->file, output->buffer + done, kStreamBufferSize)) {
+      output->failed = true;
+    }
+  }
+  if (done == 0) return;
+  output->length -= done;
+  move_down(output->buffer, output->buffer + done, output->length);
 }
 
 }  // namespace
@@ -173,8 +156,30 @@ bool open_for_writing(TextStream* stream, const char* path) {
   return true;
 }
 
+bool open_for_writing_apart(TextStream* stream, const char* path, const TextStream* input) {
+  OsFile hold = os_hold_against_writing(input->file);
+  bool opened = !names_same_file(input, path) && open_for_writing(stream, path);
+  os_release_hold(hold);
+  return opened;
+}
+
+bool names_same_file(const TextStream* stream, const char* path) {
+  return os_is_same_file(stream->file, path);
+}
+
+bool close_stream(TextStream* stream) {
+  if (stream->output) {
+    write_full_blocks(stream);
+    if (stream->length > 0 && !stream->failed &&
+        !os_write(stream->file, stream->buffer, stream->length)) {
+      stream->failed = true;
+    }
+  }
+  bool closed = os_close(stream->file);
+  return closed && !stream->failed;
+}
+
 std::size_t refill(TextStream* input) {
-  ++input->refills;
   input->position = 0;
   input->length = read_block(input, 0);
   if (input->length == 0 && !input->stopped) {
@@ -186,10 +191,9 @@ std::size_t refill(TextStream* input) {
   return input->length;
 }
 
-std::size_t refill_keeping(TextStream* input, std::size_t keep_from) {
-  const std::size_t kept = input->length - keep_from;
-  move_down(input->buffer, input->buffer + keep_from, kept);
-  ++input->refills;
+std::size_t keep_and_refill(TextStream* input, const unsigned char* keep_from) {
+  const auto kept = static_cast<std::size_t>(ready_end(input) - keep_from);
+  move_down(input->buffer, keep_from, kept);
   input->position = 0;
   const std::size_t added = read_block(input, kept);
   input->length = kept + added;
@@ -197,63 +201,43 @@ std::size_t refill_keeping(TextStream* input, std::size_t keep_from) {
   return added;
 }
 
-void spill(TextStream* output) {
-  write_out(output, kStreamBufferSize);
-  output->length -= kStreamBufferSize;
-  move_down(output->buffer, output->buffer + kStreamBufferSize, output->length);
+unsigned char* reserve_output(TextStream* output) {
+  write_full_blocks(output);
+  return output->buffer + output->length;
 }
 
-void flush_full(TextStream* output) {
-  std::size_t done = 0;
-  for (; output->length - done >= kStreamBufferSize; done += kStreamBufferSize) {
-    if (!output->failed && !os_write(output->file, output->buffer + done, kStreamBufferSize)) {
-      output->failed = true;
-    }
-  }
-  if (done == 0) return;
-  output->length -= done;
-  move_down(output->buffer, output->buffer + done, output->length);
+void commit_output(TextStream* output, const unsigned char* end) {
+  output->length = static_cast<std::size_t>(end - output->buffer);
+  write_full_blocks(output);
 }
 
-void put_bytes(TextStream* output, const char* data, std::size_t count) {
+unsigned char* copy_as_text(unsigned char* out, const char* text, std::size_t count) {
   while (count > 0) {
-    std::size_t room = kStreamBufferSize - output->length;
-    std::size_t run = count < room ? count : room;
-    std::memcpy(output->buffer + output->length, data, run);
-    output->length += run;
-    data += run;
-    count -= run;
-    if (output->length == kStreamBufferSize) spill(output);
+    const void* line_feed = std::memchr(text, kLineFeed, count);
+    const std::size_t run =
+        line_feed == nullptr ? count
+                             : static_cast<std::size_t>(static_cast<const char*>(line_feed) - text);
+    std::memcpy(out, text, run);
+    out += run;
+    if (run == count) break;
+    std::memcpy(out, kLineEnd, kLineEndLength);
+    out += kLineEndLength;
+    text += run + 1;
+    count -= run + 1;
   }
+  return out;
 }
 
-void put_text(TextStream* output, const char* text) {
-  while (*text != '\0') {
-    std::size_t run = std::strcspn(text, "\n");
-    put_bytes(output, text, run);
+void put_text(TextStream* output, const char* text, std::size_t count) {
+  constexpr std::size_t kMostAtOnce = kOutputReserve / kLineEndLength;
+  while (count > 0) {
+    const std::size_t run = count < kMostAtOnce ? count : kMostAtOnce;
+    commit_output(output, copy_as_text(reserve_output(output), text, run));
     text += run;
-    if (*text == '\n') {
-      put_line_break(output);
-      ++text;
-    }
+    count -= run;
   }
 }
 
-bool close_stream(TextStream* stream) {
-  if (stream->output && stream->length > 0) write_out(stream, stream->length);
-  bool closed = os_close(stream->file);
-  return closed && !stream->failed;
-}
-
-bool names_same_file(const TextStream* stream, const char* path) {
-  return os_is_same_file(stream->file, path);
-}
-
-bool open_for_writing_apart(TextStream* stream, const char* path, const TextStream* input) {
-  OsFile hold = os_hold_against_writing(input->file);
-  bool opened = !names_same_file(input, path) && open_for_writing(stream, path);
-  os_release_hold(hold);
-  return opened;
-}
+void put_text(TextStream* output, const char* text) { put_text(output, text, std::strlen(text)); }
 
 }  // namespace kestrow

@@ -2,59 +2,63 @@
 // way on every platform:
 //  - reading drops every carriage return byte wherever it stands, and the first Ctrl-Z byte ends
 //    the input (neither it nor anything after it is delivered);
-//  - writing turns each line feed into carriage return + line feed and writes every other byte,
-//    zero and carriage return included, unchanged.
-// Each stream buffers kStreamBufferSize bytes. A stream is used by one thread at a time, and is
-// either an input or an output from opening to closing. The per-byte calls are inline: they touch
-// only the buffer, and the out-of-line refill() and spill() do the system calls and the filtering,
-// once per block.
+//  - writing turns each line feed into carriage return + line feed (kLineEnd) and writes every
+//    other byte, zero and carriage return included, unchanged.
+// Every read asks the system for kStreamBufferSize bytes, and every write hands it
+// kStreamBufferSize bytes, but for the last write of a stream, which may be shorter. A stream is
+// used by one thread at a time, and is an input or an output from opening to closing.
+//
+// Besides the plain calls (get_char, put_text), a fast client gets a view of the buffer:
+//  - an input's ready bytes (ready_bytes) are followed by kInputPadding zero bytes that may be
+//    read, and a client may keep the start of a token in the buffer while the next block is read
+//    after it (keep_and_refill);
+//  - an output offers room at once (reserve_output), kOutputReserve bytes past the block being
+//    filled, which a client fills as it likes and then hands over (commit_output). Bytes written
+//    there are taken as they stand: a client that writes a line break writes kLineEnd, and no lone
+//    line feed.
 
 #ifndef KESTROW_TEXTSTREAM_TEXT_STREAM_H_
 #define KESTROW_TEXTSTREAM_TEXT_STREAM_H_
 
 #include <cstddef>
-#include <cstring>
 
-#include "textstream/os_file.h"
-#include "textstream/word_scan.h"
+#include "os/os_file.h"
 
 namespace kestrow {
 
+// The size of every read and write the streams ask of the system.
 constexpr std::size_t kStreamBufferSize = 512;
 
-// put_block() copies whole blocks of this many bytes, and may run over the bytes in use.
-constexpr std::size_t kCopyBlock = 16;
+// The line-end rule of writing: this byte is written as kLineEnd.
+constexpr char kLineFeed = '\n';
+constexpr char kLineEnd[] = "\r\n";
+constexpr std::size_t kLineEndLength = sizeof(kLineEnd) - 1;
 
-// The room in a stream's buffer. An input holds one block of kStreamBufferSize bytes, after less
-// than kStreamBufferSize bytes kept from the block before (refill_keeping), and zeroed for
-// kInputPadding bytes after it. An output may run past kStreamBufferSize: the reformatter's fast
-// path writes a stretch of tokens and then spills what is full (flush_full), so between calls it
-// holds less than kStreamBufferSize bytes.
-constexpr std::size_t kStreamRoom = 9 * kStreamBufferSize;
+// An input: the zero bytes readable after the ready bytes, the alignment of the buffer that holds
+// them, and the most bytes keep_and_refill() keeps.
 constexpr std::size_t kInputPadding = 64;
+constexpr std::size_t kInputAlignment = 64;
+constexpr std::size_t kMostKept = 2 * kStreamBufferSize;
 
-// Copies `count` bytes from `from` to `to`; a short run goes as one whole block, so both must
-// have kCopyBlock bytes, however small `count` is, and `to` gets bytes past `count`.
-inline void copy_block(void* to, const void* from, std::size_t count) {
-  if (count <= kCopyBlock) {
-    std::memcpy(to, from, kCopyBlock);
-  } else {
-    std::memcpy(to, from, count);
-  }
-}
+// An output: the room that reserve_output() offers.
+constexpr std::size_t kOutputReserve = 8 * kStreamBufferSize;
+
+// The buffer: an input holds the kept bytes, a block and the padding; an output holds less than a
+// block between calls, and the room after it.
+constexpr std::size_t kStreamRoom = kStreamBufferSize + kOutputReserve;
+static_assert(kMostKept + kStreamBufferSize + kInputPadding <= kStreamRoom);
 
 // The value get_char returns when there is nothing more to read.
 constexpr int kEndOfInput = -1;
 
 struct TextStream {
-  alignas(64) unsigned char buffer[kStreamRoom];  // first: aligned for the block scans
+  alignas(kInputAlignment) unsigned char buffer[kStreamRoom];  // first, for its alignment
   OsFile file;
   bool output;           // opened for writing
-  std::size_t position;  // next byte of `buffer` to hand out (input only)
-  std::size_t length;    // bytes held in `buffer`: on input already free of CR and Ctrl-Z, and
-                         // followed by kInputPadding zero bytes; on output less than
-                         // kStreamBufferSize between calls
-  std::size_t refills;   // input: how many times the buffer was refilled, to tell blocks apart
+  std::size_t position;  // input: the next byte of `buffer` to hand out
+  std::size_t length;    // bytes held in `buffer`: on input free of CR and Ctrl-Z and followed by
+                         // kInputPadding zero bytes; on output less than kStreamBufferSize
+                         // between calls
   bool at_end;           // the end-of-file indicator
   bool last_block;       // input: a Ctrl-Z or the end of the file stands after `buffer`
   bool had_line_ends;    // input: the last block read held a CR or a Ctrl-Z byte
@@ -69,20 +73,39 @@ bool open_for_reading(TextStream* stream, const char* path);
 // Opens `path` for writing, creating the file or truncating it. Returns false when it cannot.
 bool open_for_writing(TextStream* stream, const char* path);
 
-// Refills an input whose buffer is used up; returns the count of bytes now ready, 0 at the end.
+// Opens `path` for writing like open_for_writing, unless it names the file open in `input`: then
+// returns false and leaves that file as it was. Where the system allows, `input` is held against
+// every open for writing meanwhile, which catches what the comparison of IDs cannot (on Windows,
+// a file reached through two drive letters or network shares that report different volumes).
+bool open_for_writing_apart(TextStream* stream, const char* path, const TextStream* input);
+
+// True when `path` names the file open in `stream` (another spelling, a hard or symbolic link):
+// opening it for writing would empty that file.
+bool names_same_file(const TextStream* stream, const char* path);
+
+// Writes out what an output still buffers, then closes the file. Returns false when any read or
+// write on the stream failed, or when closing did.
+bool close_stream(TextStream* stream);
+
+// True when a read or a write on the stream has failed so far.
+inline bool has_failed(const TextStream* stream) { return stream->failed; }
+
+// The end-of-file indicator: raised by the call that first finds the end of the input or a
+// Ctrl-Z, not before; a failed read leaves it down.
+inline bool at_end(const TextStream* input) { return input->at_end; }
+
+// Reads the next block into an input whose ready bytes are used up; returns the count of bytes
+// now ready, 0 at the end of the input (raising the end-of-file indicator) or after a failed read.
 std::size_t refill(TextStream* input);
 
-// Refills an input whose bytes from `keep_from` on (less than kStreamBufferSize) are the start of
-// a token: they are moved to the front of the buffer, the position goes to 0, and the next block
-// follows them. Returns the count of bytes added, 0 when the input has ended or a read failed;
-// then the end value is left for a later refill() to hand out, once the kept bytes are read.
-std::size_t refill_keeping(TextStream* input, std::size_t keep_from);
+// Returns the next byte of the input (0 to 255), or kEndOfInput at its end or after a failed read.
+inline int get_char(TextStream* input) {
+  if (input->position == input->length && refill(input) == 0) return kEndOfInput;
+  return input->buffer[input->position++];
+}
 
-// Makes bytes ready to read and returns how many, pointing *bytes at them; refills an input whose
-// buffer is used up. A zero byte always follows the ready bytes (a scan for special bytes stops
-// there without counting), and kCopyBlock bytes may be read from *bytes whatever the count. Returns
-// 0 at the end of the input, with the end-of-file indicator raised as by get_char returning
-// kEndOfInput. consume() then takes the bytes actually used.
+// Points *bytes at the input's ready bytes and returns their count, refilling an input whose
+// ready bytes are used up; 0 at the end, as refill(). kInputPadding zero bytes follow them.
 inline std::size_t ready_bytes(TextStream* input, const unsigned char** bytes) {
   std::size_t count = input->length - input->position;
   if (count == 0) count = refill(input);
@@ -90,103 +113,75 @@ inline std::size_t ready_bytes(TextStream* input, const unsigned char** bytes) {
   return count;
 }
 
-// Takes `count` of the bytes that ready_bytes() offered.
+// Takes the first `count` of the ready bytes.
 inline void consume(TextStream* input, std::size_t count) { input->position += count; }
 
-// Returns the next byte of the input (0 to 255), or kEndOfInput. The end-of-file indicator is
-// raised by the call that first returns kEndOfInput for the end of the input or a Ctrl-Z. A failed
-// read also returns kEndOfInput, without raising the indicator, and so does every later call.
-inline int get_char(TextStream* input) {
-  if (input->position == input->length && refill(input) == 0) return kEndOfInput;
-  return input->buffer[input->position++];
+// The first byte of an input's buffer, aligned to kInputAlignment; the ready bytes stand within
+// it, from ready_begin() to ready_end(), and are neither refilled nor consumed by these three.
+inline const unsigned char* input_block(const TextStream* input) { return input->buffer; }
+inline const unsigned char* ready_begin(const TextStream* input) {
+  return input->buffer + input->position;
+}
+inline const unsigned char* ready_end(const TextStream* input) {
+  return input->buffer + input->length;
 }
 
-// The end-of-file indicator.
-inline bool at_end(const TextStream* input) { return input->at_end; }
-
-// Writes out the first kStreamBufferSize bytes of an output buffer that holds that many or more,
-// and keeps the rest; the bytes written out are dropped when the write fails.
-void spill(TextStream* output);
-
-// Writes out every full kStreamBufferSize bytes of an output buffer, one write each, and keeps
-// the rest (less than kStreamBufferSize bytes).
-void flush_full(TextStream* output);
-
-// Writes `count` bytes of `data`, taken as they are (line feeds included), without a block copy.
-void put_bytes(TextStream* output, const char* data, std::size_t count);
-
-// Each put reads the stream's length once and stores it once: the bytes it stores might, as far
-// as the compiler knows, overwrite the length, so a second read would be a second load.
-
-// Writes a line break: carriage return + line feed.
-inline void put_line_break(TextStream* output) {
-  std::size_t at = output->length;
-  std::memcpy(output->buffer + at, "\r\n", 2);
-  output->length = at + 2;
-  if (at + 2 >= kStreamBufferSize) spill(output);
+// Makes the byte at `at`, within the ready bytes or just after them, the next one to hand out.
+inline void set_position(TextStream* input, const unsigned char* at) {
+  input->position = static_cast<std::size_t>(at - input->buffer);
 }
 
-// Writes one byte, a line feed as carriage return + line feed.
-inline void put_char(TextStream* output, char c) {
-  if (c == '\n') {
-    put_line_break(output);
-    return;
-  }
-  std::size_t at = output->length;
-  output->buffer[at] = static_cast<unsigned char>(c);
-  output->length = at + 1;
-  if (at + 1 == kStreamBufferSize) spill(output);
+// Keeps the input's ready bytes from `keep_from` to their end (at most kMostKept of them, the
+// start of a token) and reads the next block after them: the kept bytes move to the front of the
+// buffer, the position goes to 0, and the count of bytes added is returned. At the end of the
+// input or after a failed read it adds nothing and returns 0, and the end value is left for a
+// later refill() to hand out once the kept bytes are taken.
+std::size_t keep_and_refill(TextStream* input, const unsigned char* keep_from);
+
+// Writes out every full block of an output (one write each) and returns where its next byte goes,
+// with room up to kOutputReserve bytes past block_end().
+unsigned char* reserve_output(TextStream* output);
+
+// The end of the output's block being filled. A client that has written past it may go on, as
+// far as its room goes, and hands the bytes over once it is done.
+inline const unsigned char* block_end(const TextStream* output) {
+  return output->buffer + kStreamBufferSize;
 }
 
-// Writes `count` bytes of `data`, which holds no line feed among them.
-// `data` must have at least kCopyBlock readable bytes, however small `count` is.
-inline void put_block(TextStream* output, const char* data, std::size_t count) {
-  if (count > kCopyBlock) {
-    put_bytes(output, data, count);
-    return;
-  }
-  std::size_t at = output->length;
-  std::memcpy(output->buffer + at, data, kCopyBlock);
-  output->length = at + count;
-  if (at + count >= kStreamBufferSize) spill(output);
-}
+// Takes the bytes written from the place reserve_output() returned up to `end` into the output
+// (at most kOutputReserve of them), and writes out every full block.
+void commit_output(TextStream* output, const unsigned char* end);
 
-// Writes the zero-terminated `text`, each line feed as carriage return + line feed.
+// Copies the `count` bytes of `text` to `out`, each line feed as kLineEnd, and returns the end of
+// what it wrote (at most kLineEndLength * count bytes).
+unsigned char* copy_as_text(unsigned char* out, const char* text, std::size_t count);
+
+// Writes the `count` bytes of `text`, each line feed as kLineEnd.
+void put_text(TextStream* output, const char* text, std::size_t count);
+
+// Writes the zero-terminated `text`, each line feed as kLineEnd.
 void put_text(TextStream* output, const char* text);
 
-// Writes the zero-terminated `text` of `count` characters, each line feed as carriage return +
-// line feed. Like put_block's data, `text` must have kCopyBlock readable bytes.
-inline void put_text_block(TextStream* output, const char* text, std::size_t count) {
-  static_assert(kCopyBlock == 16, "two words make one block");
-  if (count <= kCopyBlock) {
-    std::uint64_t first = bytes_equal(load_word(text), '\n');
-    std::uint64_t second = bytes_equal(load_word(text + 8), '\n');
-    bool line_feed = (first != 0 && first_marked(first) < count) ||
-                     (second != 0 && 8 + first_marked(second) < count);
-    if (!line_feed) {
-      put_block(output, text, count);  // the common case: a short text on one line
-      return;
+// A text with every line feed turned into kLineEnd at compile time, for a fast client's copies.
+template <std::size_t kRoom>
+struct FixedText {
+  char bytes[kRoom];
+  std::size_t length;
+};
+
+// Returns the zero-terminated `text` as writing writes it.
+template <std::size_t kSize>
+consteval FixedText<kLineEndLength * kSize> text_mode(const char (&text)[kSize]) {
+  FixedText<kLineEndLength * kSize> fixed{};
+  for (std::size_t i = 0; i + 1 < kSize; ++i) {
+    if (text[i] == kLineFeed) {
+      for (std::size_t k = 0; k < kLineEndLength; ++k) fixed.bytes[fixed.length++] = kLineEnd[k];
+    } else {
+      fixed.bytes[fixed.length++] = text[i];
     }
   }
-  put_text(output, text);
+  return fixed;
 }
-
-// True when a read or a write on the stream has failed so far.
-inline bool has_failed(const TextStream* stream) { return stream->failed; }
-
-// Writes out what an output stream still buffers, then closes the file. Returns false when any
-// read or write on the stream failed, or when closing did.
-bool close_stream(TextStream* stream);
-
-// True when `path` names the file open in `stream` (another spelling, a hard or symbolic link):
-// opening it for writing would empty that file.
-bool names_same_file(const TextStream* stream, const char* path);
-
-// Opens `path` for writing like open_for_writing, unless it names the file open in `input`: then
-// returns false and leaves that file as it was. Where the system allows, `input` is held against
-// every open for writing meanwhile, which catches what the comparison of IDs cannot (on Windows,
-// a file reached through two drive letters or network shares that report different volumes).
-bool open_for_writing_apart(TextStream* stream, const char* path, const TextStream* input);
 
 }  // namespace kestrow
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "reformat/banner.h"
+#include "reformat/grammar.h"
 
 namespace kestrow_reference {
 

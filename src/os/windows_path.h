@@ -4,8 +4,8 @@
 // would give its code point, so a name goes to bytes and back unchanged. Before a name is opened
 // it is also given the long form that lifts the old 260-character limit. Windows builds only.
 
-#ifndef KESTROW_TEXTSTREAM_WINDOWS_PATH_H_
-#define KESTROW_TEXTSTREAM_WINDOWS_PATH_H_
+#ifndef KESTROW_OS_WINDOWS_PATH_H_
+#define KESTROW_OS_WINDOWS_PATH_H_
 
 #include <cstddef>
 #include <string>
@@ -37,4 +37,4 @@ bool windows_path(const char* path, std::wstring* name);
 
 }  // namespace kestrow
 
-#endif  // KESTROW_TEXTSTREAM_WINDOWS_PATH_H_
+#endif  // KESTROW_OS_WINDOWS_PATH_H_

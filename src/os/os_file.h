@@ -6,8 +6,8 @@
 // A path is a zero-terminated string of bytes: on POSIX the name as it is, whatever its bytes; on
 // Windows the UTF-16 name in WTF-8 (see windows_path.h).
 
-#ifndef KESTROW_TEXTSTREAM_OS_FILE_H_
-#define KESTROW_TEXTSTREAM_OS_FILE_H_
+#ifndef KESTROW_OS_OS_FILE_H_
+#define KESTROW_OS_OS_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -53,4 +53,4 @@ void os_release_hold(OsFile hold);
 
 }  // namespace kestrow
 
-#endif  // KESTROW_TEXTSTREAM_OS_FILE_H_
+#endif  // KESTROW_OS_OS_FILE_H_

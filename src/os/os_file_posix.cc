@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "textstream/os_file.h"
+#include "os/os_file.h"
 
 namespace kestrow {
 

@@ -1,4 +1,4 @@
-#include "textstream/windows_path.h"
+#include "os/windows_path.h"
 
 #include <windows.h>
 

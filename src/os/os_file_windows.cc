@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "textstream/os_file.h"
-#include "textstream/windows_path.h"
+#include "os/os_file.h"
+#include "os/windows_path.h"
 
 namespace kestrow {
 

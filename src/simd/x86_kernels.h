@@ -1,0 +1,94 @@
+// The kernels of x86-64: SSE2, which every x86-64 CPU has, and AVX2, compiled in a region of its
+// own for the CPUs found at run time to have it (or for a build pinned to it). Each defines its
+// vector type and takes the vector kernel (vector_kernel.inc) in its own namespace.
+
+#ifndef KESTROW_SIMD_X86_KERNELS_H_
+#define KESTROW_SIMD_X86_KERNELS_H_
+
+#include <emmintrin.h>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KESTROW_HAVE_AVX2_KERNEL 1
+#endif
+
+#include "simd/byte_set.h"
+
+namespace kestrow::simd::sse2 {
+
+struct Vector {
+  using Bytes = __m128i;
+  static constexpr std::size_t kWidth = 16;
+  static Bytes load(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static Bytes splat(unsigned char b) { return _mm_set1_epi8(static_cast<char>(b)); }
+  static Bytes equal(Bytes x, Bytes y) { return _mm_cmpeq_epi8(x, y); }
+  static Bytes either(Bytes x, Bytes y) { return _mm_or_si128(x, y); }
+  static Bytes both(Bytes x, Bytes y) { return _mm_and_si128(x, y); }
+  static Bytes flip(Bytes x, Bytes y) { return _mm_xor_si128(x, y); }
+  static Bytes add_saturated(Bytes x, Bytes y) { return _mm_adds_epu8(x, y); }
+  static std::uint32_t top_bits(Bytes x) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(x));
+  }
+};
+
+#include "simd/vector_kernel.inc"
+
+}  // namespace kestrow::simd::sse2
+
+#ifdef KESTROW_HAVE_AVX2_KERNEL
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace kestrow::simd::avx2 {
+
+struct Vector {
+  using Bytes = __m256i;
+  static constexpr std::size_t kWidth = 32;
+  static Bytes load(const unsigned char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  static Bytes splat(unsigned char b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+  static Bytes equal(Bytes x, Bytes y) { return _mm256_cmpeq_epi8(x, y); }
+  static Bytes either(Bytes x, Bytes y) { return _mm256_or_si256(x, y); }
+  static Bytes both(Bytes x, Bytes y) { return _mm256_and_si256(x, y); }
+  static Bytes flip(Bytes x, Bytes y) { return _mm256_xor_si256(x, y); }
+  static Bytes add_saturated(Bytes x, Bytes y) { return _mm256_adds_epu8(x, y); }
+  static std::uint32_t top_bits(Bytes x) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(x));
+  }
+};
+
+#include "simd/vector_kernel.inc"
+
+}  // namespace kestrow::simd::avx2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace kestrow::simd {
+
+// True when the CPU running the program has AVX2 and the system keeps its registers: found once,
+// at startup.
+inline const bool kCpuHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace kestrow::simd
+
+#endif  // KESTROW_HAVE_AVX2_KERNEL
+
+#endif  // KESTROW_SIMD_X86_KERNELS_H_

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "simd/byte_masks.h"
+
+namespace kestrow {
+namespace {
+
+// Every kernel this build holds, each behind the same four calls, so that one test checks them
+// all against the definition, whichever the build pins and whatever this CPU runs.
+#define KESTROW_KERNEL(name, space, runs)                                           \
+  struct name {                                                                     \
+    static bool available() { return runs; }                                        \
+    template <ByteSet... kSets>                                                     \
+    static WordMasks<sizeof...(kSets)> word(const unsigned char* bytes) {           \
+      return simd::space::word_masks<kSets...>(bytes);                              \
+    }                                                                               \
+    template <ByteSet kSet, typename Visit>                                         \
+    static bool each(const unsigned char* bytes, std::size_t length, Visit visit) { \
+      return simd::space::for_each_equal<kSet>(bytes, length, visit);               \
+    }                                                                               \
+    template <ByteSet kSet, ByteSet kCommon>                                        \
+    static bool may(const unsigned char* bytes, std::size_t length) {               \
+      return simd::space::may_hold<kSet, kCommon>(bytes, length);                   \
+    }                                                                               \
+    template <ByteSet kSet>                                                         \
+    static std::size_t first(const unsigned char* bytes) {                          \
+      return simd::space::find_first<kSet>(bytes);                                  \
+    }                                                                               \
+  };
+
+KESTROW_KERNEL(Portable, portable, true)
+#ifdef KESTROW_HAVE_SSE2_KERNEL
+KESTROW_KERNEL(Sse2, sse2, true)
+#endif
+#ifdef KESTROW_HAVE_AVX2_KERNEL
+KESTROW_KERNEL(Avx2, avx2, simd::kCpuHasAvx2)
+#endif
+#ifdef __wasm_simd128__
+KESTROW_KERNEL(Wasm, wasm, true)
+#endif
+
+template <typename Kernel>
+class Kernels : public ::testing::Test {};
+using AllKernels = ::testing::Types<Portable
+#ifdef KESTROW_HAVE_SSE2_KERNEL
+                                    ,
+                                    Sse2
+#endif
+#ifdef KESTROW_HAVE_AVX2_KERNEL
+                                    ,
+                                    Avx2
+#endif
+#ifdef __wasm_simd128__
+                                    ,
+                                    Wasm
+#endif
+                                    >;
+TYPED_TEST_SUITE(Kernels, AllKernels);
+
+// Sets like those the program names: several members, the zero byte, and a lone member.
+constexpr ByteSet kThree = byte_set({' ', '.', '\n'});
+constexpr ByteSet kWithZero = byte_set({'[', 0});
+constexpr ByteSet kOne = byte_set({'\r'});
+constexpr ByteSet kRare = byte_set({'\r', 0x1A});
+constexpr ByteSet kCommon = byte_set({'\n', '\t', ' ', 0});
+
+// The mask of the members of `set` among the kWordSize bytes at `bytes`, one byte at a time.
+std::uint64_t plain_mask(const unsigned char* bytes, ByteSet set) {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < kWordSize; ++i) {
+    if (contains(set, bytes[i])) mask |= std::uint64_t{1} << i;
+  }
+  return mask;
+}
+
+// Neighbours of the members and near misses: the members themselves, tab, CR, "/", "-", "]", 0xFF
+// and the bytes that differ from a member in the top bit alone.
+const unsigned char kFillers[] = {'a', ' ', '.',  '\n', '[',  0,    '\t', '\r', '/',
+                                  '-', ']', 0xFF, 0xA0, 0x8A, 0xDB, 0x80, 0x1A};
+
+// Every byte value at every place of a word, among every filler: the masks are the definition's.
+TYPED_TEST(Kernels, MasksFollowTheDefinition) {
+  if (!TypeParam::available()) GTEST_SKIP() << "this CPU cannot run the kernel";
+  alignas(64) unsigned char word[kWordSize + 32];
+  for (const unsigned char filler : kFillers) {
+    for (std::size_t at = 0; at < kWordSize; ++at) {
+      for (unsigned value = 0; value < 256; ++value) {
+        std::memset(word, filler, sizeof(word));
+        word[at] = static_cast<unsigned char>(value);
+        word[(at * 7 + 3) % kWordSize] = static_cast<unsigned char>(value);
+        const auto masks = TypeParam::template word<kThree, kWithZero, kOne>(word);
+        ASSERT_EQ(masks[0], plain_mask(word, kThree)) << "value " << value << " at " << at;
+        ASSERT_EQ(masks[1], plain_mask(word, kWithZero)) << "value " << value << " at " << at;
+        ASSERT_EQ(masks[2], plain_mask(word, kOne)) << "value " << value << " at " << at;
+      }
+    }
+  }
+}
+
+// Every byte value at every third place of two words, among bare line feeds, text or CRs, in a
+// block that ends within the second word with members after it: the visits are exactly the
+// members within the block, in order, and stop where the visit says; the whole-block check never
+// says no to a block that holds one, nor yes to words of common bytes alone.
+TYPED_TEST(Kernels, VisitsAndChecksFollowTheDefinition) {
+  if (!TypeParam::available()) GTEST_SKIP() << "this CPU cannot run the kernel";
+  const unsigned char fillers[] = {'\n', 'a', '\r', 0x0B, 0x20, 0xFF, '\t', 0};
+  unsigned char bytes[3 * kWordSize] = {};
+  for (const unsigned char filler : fillers) {
+    for (std::size_t length : {2 * kWordSize, kWordSize + 37}) {
+      for (std::size_t at = 0; at < length; at += 3) {
+        for (unsigned value = 0; value < 256; ++value) {
+          std::memset(bytes, filler, sizeof(bytes));
+          std::memset(bytes + length, '\r', 3);  // past the block: not its members
+          bytes[at] = static_cast<unsigned char>(value);
+          std::vector<std::size_t> want;
+          for (std::size_t i = 0; i < length; ++i) {
+            if (contains(kRare, bytes[i])) want.push_back(i);
+          }
+          std::vector<std::size_t> got;
+          const bool whole = TypeParam::template each<kRare>(bytes, length, [&](std::size_t i) {
+            got.push_back(i);
+            return bytes[i] != 0x1A;  // stop at a Ctrl-Z
+          });
+          std::vector<std::size_t> until_stop;
+          for (std::size_t i : want) {
+            until_stop.push_back(i);
+            if (bytes[i] == 0x1A) break;
+          }
+          ASSERT_EQ(got, until_stop) << "value " << value << " at " << at << " of " << length;
+          ASSERT_EQ(whole, until_stop == want && (want.empty() || bytes[want.back()] != 0x1A));
+          const bool may = TypeParam::template may<kRare, kCommon>(bytes, length);
+          if (!want.empty()) {
+            ASSERT_TRUE(may) << "value " << value << " at " << at;
+          }
+          // Whole words are read: the CRs past the block's end stand in the last one.
+          bool common_words = true;
+          for (std::size_t i = 0; i < words_for(length) * kWordSize; ++i) {
+            common_words = common_words && contains(kCommon, bytes[i]);
+          }
+          if (common_words) {
+            ASSERT_FALSE(may) << "value " << value << " at " << at << " among " << int{filler};
+          }
+        }
+      }
+    }
+  }
+}
+
+// The first member is found wherever it stands, whatever stands after it (a later member, bytes
+// that make word arithmetic borrow).
+TYPED_TEST(Kernels, FindFirstIsTheFirstMember) {
+  if (!TypeParam::available()) GTEST_SKIP() << "this CPU cannot run the kernel";
+  constexpr ByteSet kStops = byte_set({']', '\n', 0});
+  for (const unsigned char stop :
+       {static_cast<unsigned char>(']'), static_cast<unsigned char>('\n'),
+        static_cast<unsigned char>(0)}) {
+    for (const unsigned char after :
+         {static_cast<unsigned char>(']'), static_cast<unsigned char>(0),
+          static_cast<unsigned char>(1), static_cast<unsigned char>(0x80)}) {
+      for (std::size_t at = 0; at < 40; ++at) {
+        unsigned char bytes[80];
+        std::memset(bytes, 'x', sizeof(bytes));
+        bytes[at] = stop;
+        bytes[at + 1] = after;
+        bytes[48] = 0;
+        EXPECT_EQ(TypeParam::template first<kStops>(bytes), at)
+            << "stop " << int{stop} << " at " << at << " before " << int{after};
+      }
+    }
+  }
+}
+
+// What callers reach, with whatever kernel this build and CPU choose: a block's masks, and the
+// visits, agree with the portable kernel.
+TEST(ByteMasks, ChosenKernelAgreesWithPortable) {
+  alignas(64) unsigned char block[4 * kWordSize];
+  unsigned seed = 3;
+  for (unsigned char& c : block) {
+    seed = seed * 1103515245u + 12345u;
+    c = kFillers[(seed >> 16) % sizeof(kFillers)];
+  }
+  WordMasks<2> chosen[4];
+  block_masks<kThree, kWithZero>(block, 4, chosen);
+  for (std::size_t word = 0; word < 4; ++word) {
+    const auto want = simd::portable::word_masks<kThree, kWithZero>(block + word * kWordSize);
+    EXPECT_EQ(chosen[word], want) << "word " << word;
+  }
+  std::vector<std::size_t> got;
+  std::vector<std::size_t> want;
+  for_each_equal<kRare>(block, sizeof(block) - 5, [&](std::size_t i) {
+    got.push_back(i);
+    return true;
+  });
+  simd::portable::for_each_equal<kRare>(block, sizeof(block) - 5, [&](std::size_t i) {
+    want.push_back(i);
+    return true;
+  });
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE((may_hold<kRare, kCommon>(block, sizeof(block))));
+}
+
+}  // namespace
+}  // namespace kestrow
