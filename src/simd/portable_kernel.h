@@ -48,8 +48,8 @@ inline std::uint64_t outside(std::uint64_t word, std::uint64_t lows) {
         return true;
       }(),
       "the portable masks take members below 0x80 only");
-  std::uint64_t others = kHighBits;
-  for (std::size_t i = 0; i < kSet.count; ++i) others &= differs(lows, kSet.bytes[i]);
+  std::uint64_t others = differs(lows, kSet.bytes[0]);
+  for (std::size_t i = 1; i < kSet.count; ++i) others &= differs(lows, kSet.bytes[i]);
   return (others | word) & kHighBits;
 }
 
