@@ -31,6 +31,10 @@ every game. The copy is for reading and printing; chess programs will not
 read it back as PGN. Kestrow writes every line break as CR LF, the way of
 Windows text files, on every platform.")
 set(CPACK_STRIP_FILES ON)
+# The control files with the permissions dpkg gives them (0644), whatever the umask.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Before the package is made, the staging folder is put in Debian's order (cmake/debian/).
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/layout.cmake)
+# Once it is made, its members get the same permissions whatever the umask (cmake/debian/).
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/members.cmake)
