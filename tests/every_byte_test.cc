@@ -60,26 +60,22 @@ TEST_P(EveryByte, WritesWhatTheReferenceWrites) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, EveryByte,
-    ::testing::Values(
-        Place{"WholeInput", "@"},
-        Place{"FirstOfInput", "@1. e4 e5\n"},
-        Place{"InMoveNumber", "1@. e4 e5\n"},
-        Place{"FirstSlot", "1.@ e4 e5\n"},
-        Place{"WhiteMove", "1. @4 e5\n"},
-        Place{"BlackMove", "1. e4 @5 2. Nf3\n"},
-        Place{"AfterCarriageReturn", "1. e4\r@ e5\r\n"},
-        Place{"BeforeBracket", "1. e4 x@[Site \"x\"] e5\n"},
-        Place{"FirstOfTag", "[@vent \"x\"]\n1. e4\n"},
-        Place{"InEventName", "[Eve@t \"x\"]\n1. e4\n"},
-        Place{"AfterEventName", "[Event@\"x\"]\n1. e4\n"},
-        Place{"InTagValue", "[Site \"@\"]\n1. e4\n"},
-        Place{"LastOfLongestWord", std::string(510, 'x') + "@ 1. e4\n"},
-        Place{"LastOfDroppedWord", std::string(511, 'x') + "@ 1. e4\n"},
-        Place{"LastOfLongestTag", "[" + std::string(510, 'x') + "@] 1. e4\n"},
-        Place{"EndOfFirstWord", moves(63) + "@ 9. d4\n"},
-        Place{"StartOfSecondWord", moves(64) + "@ 9. d4\n"},
-        Place{"EndOfFirstRead", moves(511) + "@ 99. d4\n"},
-        Place{"StartOfSecondRead", moves(512) + "@ 99. d4\n"}));
+    ::testing::Values(Place{"WholeInput", "@"}, Place{"FirstOfInput", "@1. e4 e5\n"},
+                      Place{"InMoveNumber", "1@. e4 e5\n"}, Place{"FirstSlot", "1.@ e4 e5\n"},
+                      Place{"WhiteMove", "1. @4 e5\n"}, Place{"BlackMove", "1. e4 @5 2. Nf3\n"},
+                      Place{"AfterCarriageReturn", "1. e4\r@ e5\r\n"},
+                      Place{"BeforeBracket", "1. e4 x@[Site \"x\"] e5\n"},
+                      Place{"FirstOfTag", "[@vent \"x\"]\n1. e4\n"},
+                      Place{"InEventName", "[Eve@t \"x\"]\n1. e4\n"},
+                      Place{"AfterEventName", "[Event@\"x\"]\n1. e4\n"},
+                      Place{"InTagValue", "[Site \"@\"]\n1. e4\n"},
+                      Place{"LastOfLongestWord", std::string(510, 'x') + "@ 1. e4\n"},
+                      Place{"LastOfDroppedWord", std::string(511, 'x') + "@ 1. e4\n"},
+                      Place{"LastOfLongestTag", "[" + std::string(510, 'x') + "@] 1. e4\n"},
+                      Place{"EndOfFirstWord", moves(63) + "@ 9. d4\n"},
+                      Place{"StartOfSecondWord", moves(64) + "@ 9. d4\n"},
+                      Place{"EndOfFirstRead", moves(511) + "@ 99. d4\n"},
+                      Place{"StartOfSecondRead", moves(512) + "@ 99. d4\n"}));
 
 }  // namespace
 }  // namespace kestrow
