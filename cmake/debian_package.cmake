@@ -10,6 +10,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTROW_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kestrow.example.org/")
+# The architecture is the target's: in a cross build CPack would otherwise ask dpkg, which names
+# the build machine's. dpkg-shlibdeps works out the dependencies of a cross-built program from the
+# target's own C library installed beside the build machine's (Debian's multiarch: for arm64,
+# `dpkg --add-architecture arm64` and `apt-get install libc6:arm64`).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reformat chess games in PGN for reading and printing")
 # The extended description, as the control file shows it: CPack puts a space before each line.
@@ -22,6 +31,10 @@ every game. The copy is for reading and printing; chess programs will not
 read it back as PGN. Kestrow writes every line break as CR LF, the way of
 Windows text files, on every platform.")
 set(CPACK_STRIP_FILES ON)
+# The control files with the permissions dpkg gives them (0644), whatever the umask.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Before the package is made, the staging folder is put in Debian's order (cmake/debian/).
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/layout.cmake)
+# Once it is made, its members get the same permissions whatever the umask (cmake/debian/).
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/members.cmake)

@@ -24,5 +24,7 @@ endforeach()
 file(RENAME "${root}/share/doc/${CPACK_PACKAGE_NAME}" "${root}/share/doc/staged")
 file(RENAME "${root}/share/doc/staged" "${doc}")
 file(RENAME "${doc}/LICENSE" "${doc}/copyright")
-configure_file("${CMAKE_CURRENT_LIST_DIR}/changelog.in" "${doc}/changelog" @ONLY)
+# Made here, not installed: its permissions are set, not left to the umask of the one who builds.
+configure_file("${CMAKE_CURRENT_LIST_DIR}/changelog.in" "${doc}/changelog" @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 gzip_file("${doc}/changelog")
