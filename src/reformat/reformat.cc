@@ -51,7 +51,9 @@ int reformat(TextStream* input, TextStream* output, bool two_lines) {
         write_move_token(&lines, output, ' ', text, length);
       }
     }
-    if (delimiter == 0) break;  // an over-long run of characters was dropped: read on
+    // The end of the input. After Overflow the delimiter is left as it was, so the loop reads on
+    // past the run of characters it dropped.
+    if (delimiter == 0) break;
   }
   settle_number(&lines, output);
   return 0;

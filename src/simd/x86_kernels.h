@@ -17,24 +17,29 @@
 
 #include "simd/byte_set.h"
 
+// The vector type of an x86 kernel of `bits`-bit vectors, from the prefix and the integer suffix
+// of its intrinsics' names, which are the same for SSE2 and AVX2 but for these.
+#define KESTROW_X86_VECTOR(bits, prefix, suffix)                                             \
+  struct Vector {                                                                            \
+    using Bytes = __m##bits##i;                                                              \
+    static constexpr std::size_t kWidth = (bits) / 8;                                        \
+    static Bytes load(const unsigned char* p) {                                              \
+      return prefix##_loadu_##suffix(reinterpret_cast<const Bytes*>(p));                     \
+    }                                                                                        \
+    static Bytes splat(unsigned char b) { return prefix##_set1_epi8(static_cast<char>(b)); } \
+    static Bytes equal(Bytes x, Bytes y) { return prefix##_cmpeq_epi8(x, y); }               \
+    static Bytes either(Bytes x, Bytes y) { return prefix##_or_##suffix(x, y); }             \
+    static Bytes both(Bytes x, Bytes y) { return prefix##_and_##suffix(x, y); }              \
+    static Bytes flip(Bytes x, Bytes y) { return prefix##_xor_##suffix(x, y); }              \
+    static Bytes add_saturated(Bytes x, Bytes y) { return prefix##_adds_epu8(x, y); }        \
+    static std::uint32_t top_bits(Bytes x) {                                                 \
+      return static_cast<std::uint32_t>(prefix##_movemask_epi8(x));                          \
+    }                                                                                        \
+  };
+
 namespace kestrow::simd::sse2 {
 
-struct Vector {
-  using Bytes = __m128i;
-  static constexpr std::size_t kWidth = 16;
-  static Bytes load(const unsigned char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  }
-  static Bytes splat(unsigned char b) { return _mm_set1_epi8(static_cast<char>(b)); }
-  static Bytes equal(Bytes x, Bytes y) { return _mm_cmpeq_epi8(x, y); }
-  static Bytes either(Bytes x, Bytes y) { return _mm_or_si128(x, y); }
-  static Bytes both(Bytes x, Bytes y) { return _mm_and_si128(x, y); }
-  static Bytes flip(Bytes x, Bytes y) { return _mm_xor_si128(x, y); }
-  static Bytes add_saturated(Bytes x, Bytes y) { return _mm_adds_epu8(x, y); }
-  static std::uint32_t top_bits(Bytes x) {
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(x));
-  }
-};
+KESTROW_X86_VECTOR(128, _mm, si128)
 
 #include "simd/vector_kernel.inc"
 
@@ -51,22 +56,7 @@ struct Vector {
 
 namespace kestrow::simd::avx2 {
 
-struct Vector {
-  using Bytes = __m256i;
-  static constexpr std::size_t kWidth = 32;
-  static Bytes load(const unsigned char* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  }
-  static Bytes splat(unsigned char b) { return _mm256_set1_epi8(static_cast<char>(b)); }
-  static Bytes equal(Bytes x, Bytes y) { return _mm256_cmpeq_epi8(x, y); }
-  static Bytes either(Bytes x, Bytes y) { return _mm256_or_si256(x, y); }
-  static Bytes both(Bytes x, Bytes y) { return _mm256_and_si256(x, y); }
-  static Bytes flip(Bytes x, Bytes y) { return _mm256_xor_si256(x, y); }
-  static Bytes add_saturated(Bytes x, Bytes y) { return _mm256_adds_epu8(x, y); }
-  static std::uint32_t top_bits(Bytes x) {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(x));
-  }
-};
+KESTROW_X86_VECTOR(256, _mm256, si256)
 
 #include "simd/vector_kernel.inc"
 
