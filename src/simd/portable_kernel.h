@@ -5,6 +5,7 @@
 #ifndef KESTROW_SIMD_PORTABLE_KERNEL_H_
 #define KESTROW_SIMD_PORTABLE_KERNEL_H_
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +73,7 @@ inline WordMasks<sizeof...(kSets)> word_masks(const unsigned char* word) {
     std::size_t k = 0;
     ((others[k++] |= gather(outside<kSets>(bytes, lows)) << (8 * part)), ...);
   }
-  for (std::uint64_t& mask : others) mask = ~mask;
+  std::transform(others.begin(), others.end(), others.begin(), [](std::uint64_t m) { return ~m; });
   return others;
 }
 
@@ -107,7 +108,7 @@ inline std::size_t find_first(const unsigned char* bytes) {
 template <ByteSet kSet, typename Visit>
 inline bool for_each_equal(const unsigned char* bytes, std::size_t length, Visit visit) {
   // The next place of each member, found a memchr at a time; `length` where there is none.
-  std::size_t next[kSet.count];
+  std::size_t next[kSet.count] = {};
   const auto find = [bytes, length](unsigned char byte, std::size_t from) {
     const void* at = std::memchr(bytes + from, byte, length - from);
     return at == nullptr ? length
