@@ -145,10 +145,13 @@ KESTROW_WALK_STEP bool take_tokens(Walk* w, std::uint64_t ends) {
   return true;
 }
 
-// Writes the tag whose opening bracket is at `open` and goes on after it; returns false, with the
-// tag's line break written and the walk's start at its content, when the general path must copy
-// that content.
-KESTROW_WALK_STEP bool take_tag(Walk* w, const unsigned char* open) {
+// Where the walk goes on after a tag: in the same word, in a later one, or not at all.
+enum Went { kStopped, kSameWord, kOtherWord };
+
+// Writes the tag whose opening bracket is at `open` and goes on after it. Stops, with the tag's
+// line break written and the walk's start at its content, when the general path must copy that
+// content.
+KESTROW_WALK_STEP Went take_tag(Walk* w, const unsigned char* open) {
   // The token before the bracket is dropped. The line break is written before the content is
   // read, as the general path does.
   w->out = settle_number(w->out, w->lines, &w->row);
@@ -166,7 +169,7 @@ KESTROW_WALK_STEP bool take_tag(Walk* w, const unsigned char* open) {
     }
     if (content[length] != kTagClose || length >= kTokenSize) {
       w->start = content;
-      return false;
+      return kStopped;
     }
   }
   w->out = put_tag(w->out, content, length);
@@ -181,10 +184,10 @@ KESTROW_WALK_STEP bool take_tag(Walk* w, const unsigned char* open) {
   if (after - w->base < static_cast<std::ptrdiff_t>(kWordSize)) {
     w->start = after;
     w->from = ~std::uint64_t{0} << (after - w->base);
-  } else {
-    go_to(w, after);
+    return kSameWord;
   }
-  return true;
+  go_to(w, after);
+  return kOtherWord;
 }
 
 // At the zero byte at `zero`: reads on when it stands after the ready bytes, keeping the token
@@ -229,12 +232,12 @@ KESTROW_WALK_STEP bool walk_word(Walk* w, WalkStop* stop) {
     if (rares == 0) return next_word(w);
     const unsigned char* const rare = w->base + first_bit(rares);
     if (*rare != static_cast<unsigned char>(kTagOpen)) return take_zero(w, rare);
-    const unsigned char* const base = w->base;
-    if (!take_tag(w, rare)) {
+    const Went went = take_tag(w, rare);
+    if (went == kStopped) {
       *stop = kTagContent;
       return false;
     }
-    if (w->base != base) return true;
+    if (went == kOtherWord) return true;
   }
 }
 

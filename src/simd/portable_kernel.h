@@ -105,25 +105,41 @@ inline std::size_t find_first(const unsigned char* bytes) {
   }
 }
 
+// The place of the first `byte` among the `length` bytes at `bytes` from `from` on; `length` when
+// there is none.
+inline std::size_t next_place(const unsigned char* bytes, std::size_t length, unsigned char byte,
+                              std::size_t from) {
+  const void* at = std::memchr(bytes + from, byte, length - from);
+  return at == nullptr ? length
+                       : static_cast<std::size_t>(static_cast<const unsigned char*>(at) - bytes);
+}
+
+// The place of the first member of kSet but its first from `from` on; `length` when there is none.
+template <ByteSet kSet>
+inline std::size_t next_of_the_rest(const unsigned char* bytes, std::size_t length,
+                                    std::size_t from) {
+  std::size_t first = length;
+  for (std::size_t m = 1; m < kSet.count; ++m) {
+    const std::size_t at = next_place(bytes, length, kSet.bytes[m], from);
+    if (at < first) first = at;
+  }
+  return first;
+}
+
+// Searches a memchr at a time: the first member as the common one, the rest together.
 template <ByteSet kSet, typename Visit>
 inline bool for_each_equal(const unsigned char* bytes, std::size_t length, Visit visit) {
-  // The next place of each member, found a memchr at a time; `length` where there is none.
-  std::size_t next[kSet.count] = {};
-  const auto find = [bytes, length](unsigned char byte, std::size_t from) {
-    const void* at = std::memchr(bytes + from, byte, length - from);
-    return at == nullptr ? length
-                         : static_cast<std::size_t>(static_cast<const unsigned char*>(at) - bytes);
-  };
-  for (std::size_t m = 0; m < kSet.count; ++m) next[m] = find(kSet.bytes[m], 0);
+  std::size_t common = next_place(bytes, length, kSet.bytes[0], 0);
+  std::size_t rest = next_of_the_rest<kSet>(bytes, length, 0);
   for (;;) {
-    std::size_t first = 0;
-    for (std::size_t m = 1; m < kSet.count; ++m) {
-      if (next[m] < next[first]) first = m;
+    if (common < rest) {
+      if (!visit(common)) return false;
+      common = next_place(bytes, length, kSet.bytes[0], common + 1);
+    } else {
+      if (rest == length) return true;
+      if (!visit(rest)) return false;
+      rest = next_of_the_rest<kSet>(bytes, length, rest + 1);
     }
-    const std::size_t at = next[first];
-    if (at == length) return true;
-    if (!visit(at)) return false;
-    next[first] = find(kSet.bytes[first], at + 1);
   }
 }
 
