@@ -15,7 +15,7 @@ namespace kestrow {
 
 namespace {
 
-// The set of the move text's delimiters other than `left_out`, and the zero byte if `with_zero`.
+// The set of the move text's delimiters other than `left_out`.
 consteval ByteSet move_delimiters_but(char left_out) {
   ByteSet set{};
   for (const char* d = kMoveDelimiters; *d != '\0'; ++d) {
@@ -221,14 +221,12 @@ KESTROW_WALK_STEP bool next_word(Walk* w) {
 template <bool kTwoLines>
 KESTROW_WALK_STEP bool walk_word(Walk* w, WalkStop* stop) {
   for (;;) {
-    // The delimiters before the first rare byte, if any, then that byte (read again: it is cheaper
-    // than keeping it).
-    const std::uint64_t first_rares = (*w->masks_at)[kRares] & w->from;
-    if (!take_tokens<kTwoLines>(
-            w, (*w->masks_at)[kEnds] & w->from & ((first_rares & (~first_rares + 1)) - 1))) {
+    // The delimiters before the first rare byte, if any, then that byte.
+    const std::uint64_t rares = (*w->masks_at)[kRares] & w->from;
+    if (!take_tokens<kTwoLines>(w,
+                                (*w->masks_at)[kEnds] & w->from & ((rares & (~rares + 1)) - 1))) {
       return false;
     }
-    const std::uint64_t rares = (*w->masks_at)[kRares] & w->from;
     if (rares == 0) return next_word(w);
     const unsigned char* const rare = w->base + first_bit(rares);
     if (*rare != static_cast<unsigned char>(kTagOpen)) return take_zero(w, rare);
