@@ -78,9 +78,10 @@ inline WordMasks<sizeof...(kSets)> word_masks(const unsigned char* word) {
 }
 
 // Fills masks[0] to masks[words - 1] with the masks of the `words` words at `bytes`.
+// Out of line, once a block: the loop that calls it keeps its registers for its own work.
 template <ByteSet... kSets>
-inline void block_masks(const unsigned char* bytes, std::size_t words,
-                        WordMasks<sizeof...(kSets)>* masks) {
+[[gnu::noinline]] void block_masks(const unsigned char* bytes, std::size_t words,
+                                   WordMasks<sizeof...(kSets)>* masks) {
   for (std::size_t word = 0; word < words; ++word) {
     masks[word] = word_masks<kSets...>(bytes + word * kWordSize);
   }
