@@ -1,8 +1,13 @@
 // The page's service worker. On its first visit it stores every file of the site in a cache named
-// after this build, and whenever the network cannot be reached it answers the site's requests from
-// there, so that the page opens and runs with no network at all. Each build writes its own version below; the browser
-// takes a changed sw.js for a new service worker, which stores the new build's files, takes over at
-// once and deletes the old ones. A tab still open on the old build goes on with what it has loaded.
+// after this build, and from then on it answers the site's requests from there, without asking the
+// network: so the installed page opens and runs at once whatever the network does, whether it is
+// down, refuses, or accepts and never answers. A build's files never change under its name, so
+// the stored copy is never stale for the build it belongs to.
+// Each build writes its own version below. The browser looks for a changed sw.js on every visit,
+// on its own and in the background, so that a slow network never delays the page; a changed sw.js
+// is a new service worker, which stores the new build's files, takes over at once and deletes the
+// old ones. The page then says that a new version is ready; it opens at the next load. A tab still
+// open on the old build goes on with what it has loaded.
 'use strict';
 
 const kVersion = '@KESTROW_SITE_VERSION@';
@@ -25,11 +30,11 @@ self.addEventListener('activate', (event) => {
       .then(() => self.clients.claim()));
 });
 
-// The network first, so that a site mended or rebuilt is seen at once; the stored build when the
-// network cannot be reached. The cache is filled only on install, so what it serves is one build.
+// The store first; the network only for what the store has not (nothing the page needs). The
+// cache is filled only on install, so what it serves is one build.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith(fetch(event.request).catch(() => caches.open(kCache)
+  event.respondWith(caches.open(kCache)
       .then((cache) => cache.match(event.request, {ignoreSearch: true}))
-      .then((stored) => stored || Response.error())));
+      .then((stored) => stored || fetch(event.request)));
 });

@@ -1,9 +1,11 @@
 // The site as a whole: a run asks for nothing but the site's own files, under a strict
 // Content-Security-Policy that reports no violation; after one visit the page opens and runs with
-// no network, and a new build replaces the stored one; and the page can be installed as an app.
+// no network, or on one that accepts and never answers, and a new build replaces the stored one;
+// and the page can be installed as an app.
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {cpSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:net';
 import {join} from 'node:path';
 import {firefox, openPage, runEnd, serve, site, stopServer, takeDownload, top, useBrowser,
   watchRun} from './harness.mjs';
@@ -138,6 +140,44 @@ describe('the site', () => {
     } finally {
       await page.close();
       stopServer(server);
+    }
+  });
+
+  // The network of a captive portal or a dead proxy: connections are accepted, and nothing is ever
+  // answered, so no request fails either.
+  test('after one visit, the page opens and runs at once on a network that never answers',
+       async () => {
+    const root = join(context.scratch, 'site-hanging');
+    cpSync(site, root, {recursive: true});
+    const {server, url} = await serve({}, root);
+    const port = Number(new URL(url).port);
+    let page = await context.session.browser.newPage();
+    const sockets = new Set();
+    const silent = createServer((socket) => {
+      sockets.add(socket);
+      socket.on('error', () => {});
+    });
+    try {
+      await page.goto(url);
+      await waitForServiceWorker(page);
+      await page.close();
+      stopServer(server);
+      await new Promise((resolve) => silent.listen(port, '127.0.0.1', resolve));
+
+      const started = performance.now();
+      page = await context.session.browser.newPage();
+      await page.goto(url, {timeout: 15000});
+      assert.match(await page.$eval('h1', (e) => e.textContent), /^Kestrow/);
+      await watchRun(page);
+      await runGame(context, page);
+      const seconds = (performance.now() - started) / 1000;
+      assert.ok(seconds < 10, `opened and ran in ${seconds.toFixed(1)} s`);
+      // Chromium looks for a new build as the page opens, on the silent network; Firefox later.
+      if (!firefox) assert.ok(sockets.size > 0, 'the browser did try the network');
+    } finally {
+      await page.close();
+      for (const socket of sockets) socket.destroy();
+      silent.close();
     }
   });
 
