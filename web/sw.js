@@ -15,10 +15,25 @@ const kCache = `kestrow-${kVersion}`;
 const kFiles = ['./', 'index.html', 'style.css', 'app.js', 'worker.js', 'Kestrow.js',
   'Kestrow.wasm', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 
-self.addEventListener('install', (event) => {
+// Fetches a file of the build for the store; a site put up incompletely, or a core served under
+// another type than browsers run it as, is not stored, so that the page goes on asking the site
+// and works as soon as the site is mended.
+async function fetchForStore(name) {
   // Past the browser's HTTP cache, which may still hold the files of the build before.
-  event.waitUntil(caches.open(kCache)
-      .then((cache) => cache.addAll(kFiles.map((name) => new Request(name, {cache: 'reload'}))))
+  const response = await fetch(new Request(name, {cache: 'reload'}));
+  const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
+  if (!response.ok || (name.endsWith('.wasm') && type !== 'application/wasm')) {
+    throw new Error(`${name}: not stored (${response.status}, ${type})`);
+  }
+  return [name, response];
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(Promise.all(kFiles.map(fetchForStore))
+      .then(async (responses) => {
+        const cache = await caches.open(kCache);
+        await Promise.all(responses.map(([name, response]) => cache.put(name, response)));
+      })
       .then(() => self.skipWaiting()));
 });
 
