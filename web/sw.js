@@ -12,7 +12,7 @@
 
 const kVersion = '@KESTROW_SITE_VERSION@';
 const kCache = `kestrow-${kVersion}`;
-const kFiles = ['./', 'index.html', 'style.css', 'app.js', 'worker.js', 'Kestrow.js',
+const kFiles = ['./', 'index.html', 'style.css', 'app.js', 'worker.js', 'fflate.js', 'Kestrow.js',
   'Kestrow.wasm', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 
 // Fetches a file of the build for the store; a site put up incompletely, or a core served under
