@@ -77,6 +77,8 @@ export async function startBrowser({dark = false} = {}) {
         'browser.download.start_downloads_in_tmp_dir': false,
         'browser.helperApps.neverAsk.saveToDisk': 'application/x-chess-pgn',
         'layout.css.prefers-color-scheme.content-override': dark ? 0 : 1,
+        // Lets the tests read the clipboard back without the paste prompt a person would answer.
+        'dom.events.testing.asyncClipboard': true,
       },
     });
   } else {
