@@ -233,7 +233,8 @@ export async function runEnd(page, seconds = 120) {
   }
 }
 
-// One run of the page: `file` through the file input, the layout through its control, then
+// One run of the page: `file` (or an array of files) through the file input, the layout through
+// its control, then
 // Reformat. Resolves to {status, message, progress: [{done, total}], seconds, bytes (the download,
 // or null when none is on screen), name (the download's suggested name), workerPeak and
 // workerAfter (bytes, or null where they are not measured), page}.
@@ -245,7 +246,7 @@ export async function runPage(session, url, file, {twoLines = false, beforeStart
     const memory = watchWorkerMemory(page);
     await watchRun(page);
     const input = await page.$('#file');
-    await input.uploadFile(file);
+    await input.uploadFile(...[].concat(file));
     await page.click(`input[name=layout][value=${twoLines ? 'two' : 'one'}]`);
     if (beforeStart) await beforeStart(page);
     const started = performance.now();

@@ -152,8 +152,9 @@ describe('several files at once', () => {
         if (what.startsWith('gone')) breakIt(gone);
         await page.click('#start');
         if (!what.startsWith('gone')) {
-          await page.waitForFunction(() => document.getElementById('progress-text').textContent
-              .startsWith('File 2 of 3') && window.kestrowTest.progress.length > 2, {polling: 10});
+          // Past the first slices of the second file (the first is a few kB).
+          await page.waitForFunction(() => window.kestrowTest.progress.some((p) => p.done > 4e6),
+                                     {polling: 10});
           breakIt(gone);
         }
         assert.equal((await runEnd(page)).status, 0, await message(page));
