@@ -129,6 +129,11 @@ function choose(list, emptyFolder) {
     chosenFolder = null;
   }
   chosen = list.sort((a, b) => a.path.localeCompare(b.path, undefined, {numeric: true}));
+  showChoice(emptyFolder);
+}
+
+// The page as it stands once files are chosen: ready to run them, and nothing of an earlier run.
+function showChoice(emptyFolder) {
   setControls(false);
   showSaveChoices();
   clearResult();
@@ -152,6 +157,7 @@ function isPgn(name) {
 }
 
 fileInput.addEventListener('change', () => {
+  folderInput.value = '';
   choose([...fileInput.files].map((file) => ({file, path: file.name})));
 });
 
@@ -171,7 +177,7 @@ if ('webkitdirectory' in folderInput) {
 
 for (const choice of form.elements.layout) {
   choice.addEventListener('change', () => {
-    if (!current && shown) choose(chosen.map(({file, path}) => ({file, path})));
+    if (!current && shown) showChoice(null);
   });
 }
 
@@ -223,7 +229,7 @@ document.addEventListener('drop', (event) => {
   const entries = [...event.dataTransfer.items]
       .map((item) => (item.kind === 'file' && item.webkitGetAsEntry) ? item.webkitGetAsEntry() : null);
   if (entries.some((entry) => entry && entry.isDirectory)) {
-    fileInput.value = '';
+    fileInput.value = folderInput.value = '';
     const folders = entries.filter((entry) => entry && entry.isDirectory).map((entry) => entry.name);
     droppedFiles(entries.filter(Boolean)).then((list) => {
       choose(list, list.length === 0 ? folders.join(', ') : null);
@@ -233,6 +239,7 @@ document.addEventListener('drop', (event) => {
     return;
   }
   fileInput.files = files;  // the file input names the files that were dropped
+  folderInput.value = '';
   choose([...files].map((file) => ({file, path: file.name})));
 });
 
@@ -758,12 +765,20 @@ copyButton.addEventListener('click', async () => {
 });
 
 // The page keeps its files in the browser, so that it opens and runs whatever the network does.
-// When a new build has been stored, the page says that it is there, for the next load.
+// When the stored build is another than this page's (a new one was found), the page says that it
+// is there, for the next load.
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-  const hadOne = Boolean(navigator.serviceWorker.controller);
-  navigator.serviceWorker.addEventListener('controllerchange', () => {
-    if (hadOne) update.hidden = false;
+  const build = document.querySelector('meta[name="kestrow-build"]').content;
+  navigator.serviceWorker.addEventListener('message', (event) => {
+    const m = event.data || {};
+    if (m.type === 'kestrow-build' && m.version !== build) update.hidden = false;
   });
+  const ask = () => {
+    const controller = navigator.serviceWorker.controller;
+    if (controller) controller.postMessage({type: 'kestrow-build?'});
+  };
+  navigator.serviceWorker.addEventListener('controllerchange', ask);
+  ask();
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 document.getElementById('reload').addEventListener('click', () => location.reload());

@@ -6,7 +6,8 @@
 // Each build writes its own version below. The browser looks for a changed sw.js on every visit,
 // on its own and in the background, so that a slow network never delays the page; a changed sw.js
 // is a new service worker, which stores the new build's files, takes over at once and deletes the
-// old ones. The page then says that a new version is ready; it opens at the next load. A tab still
+// old ones. A page open on another build than the stored one (it carries its build's version too)
+// says that a new version is ready; it opens at the next load. A tab still
 // open on the old build goes on with what it has loaded.
 'use strict';
 
@@ -37,12 +38,26 @@ self.addEventListener('install', (event) => {
       .then(() => self.skipWaiting()));
 });
 
+// Takes over from the build before, if there was one, and tells the pages open on it which build is
+// stored now (a page hears it once it has loaded, however early this comes).
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys()
-      .then((names) => Promise.all(names
-          .filter((name) => name.startsWith('kestrow-') && name !== kCache)
-          .map((name) => caches.delete(name))))
-      .then(() => self.clients.claim()));
+  event.waitUntil((async () => {
+    const old = (await caches.keys())
+        .filter((name) => name.startsWith('kestrow-') && name !== kCache);
+    await Promise.all(old.map((name) => caches.delete(name)));
+    await self.clients.claim();
+    if (old.length === 0) return;
+    for (const client of await self.clients.matchAll({type: 'window'})) {
+      client.postMessage({type: 'kestrow-build', version: kVersion});
+    }
+  })());
+});
+
+// A page asks which build is stored, to tell whether it is that one.
+self.addEventListener('message', (event) => {
+  if (event.data && event.data.type === 'kestrow-build?') {
+    event.source.postMessage({type: 'kestrow-build', version: kVersion});
+  }
 });
 
 // The store first; the network only for what the store has not (nothing the page needs). The

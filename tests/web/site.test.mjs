@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import {cpSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:net';
 import {join} from 'node:path';
-import {firefox, openPage, runEnd, serve, site, stopServer, takeDownload, top, useBrowser,
-  watchRun} from './harness.mjs';
+import {firefox, isShown, openPage, runEnd, serve, site, stopServer, takeDownload, top,
+  useBrowser, watchRun} from './harness.mjs';
 
 const game = join(top, 'examples', 'immortal_game');
 
@@ -111,6 +111,7 @@ describe('the site', () => {
     try {
       await page.goto(url);
       await waitForServiceWorker(page);
+      assert.equal(await isShown(page, '#update'), false, 'the first visit has no new version');
       await page.close();
       stopServer(server);
 
@@ -121,7 +122,8 @@ describe('the site', () => {
 
       // The next build: a changed page, and so a new version of the service worker.
       const index = readFileSync(join(root, 'index.html'), 'utf8');
-      writeFileSync(join(root, 'index.html'), index.replace('<h1>Kestrow', '<h1>Kestrow, rebuilt'));
+      writeFileSync(join(root, 'index.html'), index.replace('<h1>Kestrow', '<h1>Kestrow, rebuilt')
+          .replace(/name="kestrow-build" content="[^"]*"/, 'name="kestrow-build" content="next"'));
       const sw = readFileSync(join(root, 'sw.js'), 'utf8');
       writeFileSync(join(root, 'sw.js'), sw.replace(/const kVersion = '[^']*'/, "const kVersion = 'next'"));
       ({server} = await serveOn(root, port));
@@ -129,6 +131,10 @@ describe('the site', () => {
       await page.goto(url);
       assert.equal(await takeNewBuild(page), 'activated',
                    'the new build\'s service worker took over');
+      await page.waitForSelector('#update', {visible: true, timeout: 5000});
+      assert.match(await page.$eval('#update', (e) => e.textContent), /new version .* next time/);
+      assert.match(await page.$eval('h1', (e) => e.textContent), /^Kestrow$/,
+                   'the visit that finds the new build still shows the stored one');
       assert.deepEqual(await page.evaluate(() => caches.keys()), ['kestrow-next'],
                        'the new build is stored, and the old one is gone');
       await page.close();
@@ -136,6 +142,8 @@ describe('the site', () => {
 
       page = await openPage(context.session, url);
       assert.match(await page.$eval('h1', (e) => e.textContent), /^Kestrow, rebuilt/);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(await isShown(page, '#update'), false, 'the new build is no news to itself');
       await runGame(context, page);
     } finally {
       await page.close();
