@@ -29,7 +29,7 @@ const kSliceSize = 8 * 1024 * 1024;  // bytes of the File read ahead at a time
 const kChunkSize = 8 * 1024 * 1024;  // bytes of output gathered into one part of the result
 const kPreviewSize = 16 * 1024;      // bytes of output kept for the preview
 const kIoError = 29;                 // EIO in the core's C library
-const kZipLevel = 1;                 // fflate's fastest compression: PGN text still shrinks to a fifth or so
+const kZipLevel = 1;                 // fflate's fastest compression: PGN text still shrinks severalfold
 const kZipPiece = 64 * 1024;         // bytes handed to the compressor at a time, the size it works in
 
 // The core is compiled once, on the first run, and every run instantiates it anew. When it cannot
