@@ -773,11 +773,21 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     const m = event.data || {};
     if (m.type === 'kestrow-build' && m.version !== build) update.hidden = false;
   });
-  const ask = () => {
-    const controller = navigator.serviceWorker.controller;
-    if (controller) controller.postMessage({type: 'kestrow-build?'});
-  };
+  // The newest service worker that is active is asked, at the start and whenever another takes
+  // over: the one that served the page may have been replaced before the page was ready to hear.
+  const ask = () => navigator.serviceWorker.ready.then((registration) => {
+    if (registration.active) registration.active.postMessage({type: 'kestrow-build?'});
+  });
   navigator.serviceWorker.addEventListener('controllerchange', ask);
+  navigator.serviceWorker.ready.then((registration) => {
+    registration.addEventListener('updatefound', () => {
+      const worker = registration.installing;
+      if (!worker) return;
+      worker.addEventListener('statechange', () => {
+        if (worker.state === 'activated') ask();
+      });
+    });
+  });
   ask();
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }

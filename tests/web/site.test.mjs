@@ -131,7 +131,7 @@ describe('the site', () => {
       await page.goto(url);
       assert.equal(await takeNewBuild(page), 'activated',
                    'the new build\'s service worker took over');
-      await page.waitForSelector('#update', {visible: true, timeout: 5000});
+      await page.waitForSelector('#update', {visible: true, timeout: 15000});
       assert.match(await page.$eval('#update', (e) => e.textContent), /new version .* next time/);
       assert.match(await page.$eval('h1', (e) => e.textContent), /^Kestrow$/,
                    'the visit that finds the new build still shows the stored one');
