@@ -1,17 +1,19 @@
 // The browser page's speed and memory, in headless Chromium: files of 1 MB, 200 MB and 1 GB of
-// realistic PGN through the page as a user runs them, one line per move, two ways: the result kept
-// as a download (a Blob), and the result saved to a chosen file (through the page's staging file).
+// realistic PGN through the page as a user runs them, one line per move, three ways: the result
+// kept as a download (a Blob); the result saved to a chosen file (through the page's staging file);
+// and the same size as ten files of a tenth each, chosen together, whose results come as one zip.
 // Prints, for each, the time from Reformat to the result and MB/s; the worker's memory (its JS
 // heap and buffers), the most seen while it ran, sampled every 50 ms; and how much the whole
 // browser grew (the proportional set size of all its processes, the most seen while it ran and
 // until the result was saved, less what it held before the run). Each run has a browser of its own.
-//   node bench/web.mjs        (bench/web builds the page first; BENCH_WEB_WAYS=download,file)
+//   node bench/web.mjs        (bench/web builds the page first; BENCH_WEB_WAYS=download,file,zip)
 import {mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
 import {join} from 'node:path';
 import {runPage, serve, startBrowser, writeGames} from '../tests/web/harness.mjs';
 
 const sizes = (process.env.BENCH_WEB_MB || '1,200,1000').split(',').map(Number);
-const ways = (process.env.BENCH_WEB_WAYS || 'download,file').split(',');
+const ways = (process.env.BENCH_WEB_WAYS || 'download,file,zip').split(',');
+const kZipFiles = 10;
 const scratch = mkdtempSync(join(process.env.TMPDIR || '/var/tmp', 'kestrow-web-bench-'));
 const {server, url} = await serve();
 let session = null;
@@ -57,6 +59,11 @@ try {
   for (const mb of sizes) {
     const file = join(scratch, `games-${mb}.pgn`);
     writeGames(file, mb * 1e6);
+    const parts = ways.includes('zip') ? Array.from({length: kZipFiles}, (_, i) => {
+      const part = join(scratch, `games-${mb}-${i + 1}.pgn`);
+      writeGames(part, mb * 1e6 / kZipFiles);
+      return part;
+    }) : [];
     for (const way of ways) {
       session = await startBrowser();
       const before = browserMemory();
@@ -64,7 +71,7 @@ try {
       const timer = setInterval(() => {
         peak = Math.max(peak, browserMemory());
       }, 200);
-      const run = await runPage(session, url, file, {
+      const run = await runPage(session, url, way === 'zip' ? parts : file, {
         readDownload: false,
         beforeStart: way === 'file' ? chooseFile : undefined,
       });
@@ -79,6 +86,7 @@ try {
                   `${mib(peak - before).padStart(10)} MiB`);
     }
     rmSync(file);
+    for (const part of parts) rmSync(part);
   }
 } finally {
   if (session) await session.close();

@@ -1,35 +1,70 @@
 // The page's service worker. On its first visit it stores every file of the site in a cache named
-// after this build, and whenever the network cannot be reached it answers the site's requests from
-// there, so that the page opens and runs with no network at all. Each build writes its own version below; the browser
-// takes a changed sw.js for a new service worker, which stores the new build's files, takes over at
-// once and deletes the old ones. A tab still open on the old build goes on with what it has loaded.
+// after this build, and from then on it answers the site's requests from there, without asking the
+// network: so the installed page opens and runs at once whatever the network does, whether it is
+// down, refuses, or accepts and never answers. A build's files never change under its name, so
+// the stored copy is never stale for the build it belongs to.
+// Each build writes its own version below. The browser looks for a changed sw.js on every visit,
+// on its own and in the background, so that a slow network never delays the page; a changed sw.js
+// is a new service worker, which stores the new build's files, takes over at once and deletes the
+// old ones. A page open on another build than the stored one (it carries its build's version too)
+// says that a new version is ready; it opens at the next load. A tab still
+// open on the old build goes on with what it has loaded.
 'use strict';
 
 const kVersion = '@KESTROW_SITE_VERSION@';
 const kCache = `kestrow-${kVersion}`;
-const kFiles = ['./', 'index.html', 'style.css', 'app.js', 'worker.js', 'Kestrow.js',
+const kFiles = ['./', 'index.html', 'style.css', 'app.js', 'worker.js', 'fflate.js', 'Kestrow.js',
   'Kestrow.wasm', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 
-self.addEventListener('install', (event) => {
+// Fetches a file of the build for the store; a site put up incompletely, or a core served under
+// another type than browsers run it as, is not stored, so that the page goes on asking the site
+// and works as soon as the site is mended.
+async function fetchForStore(name) {
   // Past the browser's HTTP cache, which may still hold the files of the build before.
-  event.waitUntil(caches.open(kCache)
-      .then((cache) => cache.addAll(kFiles.map((name) => new Request(name, {cache: 'reload'}))))
+  const response = await fetch(new Request(name, {cache: 'reload'}));
+  const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
+  if (!response.ok || (name.endsWith('.wasm') && type !== 'application/wasm')) {
+    throw new Error(`${name}: not stored (${response.status}, ${type})`);
+  }
+  return [name, response];
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(Promise.all(kFiles.map(fetchForStore))
+      .then(async (responses) => {
+        const cache = await caches.open(kCache);
+        await Promise.all(responses.map(([name, response]) => cache.put(name, response)));
+      })
       .then(() => self.skipWaiting()));
 });
 
+// Takes over from the build before, if there was one, and tells the pages open on it which build is
+// stored now (a page hears it once it has loaded, however early this comes).
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys()
-      .then((names) => Promise.all(names
-          .filter((name) => name.startsWith('kestrow-') && name !== kCache)
-          .map((name) => caches.delete(name))))
-      .then(() => self.clients.claim()));
+  event.waitUntil((async () => {
+    const old = (await caches.keys())
+        .filter((name) => name.startsWith('kestrow-') && name !== kCache);
+    await Promise.all(old.map((name) => caches.delete(name)));
+    await self.clients.claim();
+    if (old.length === 0) return;
+    for (const client of await self.clients.matchAll({type: 'window'})) {
+      client.postMessage({type: 'kestrow-build', version: kVersion});
+    }
+  })());
 });
 
-// The network first, so that a site mended or rebuilt is seen at once; the stored build when the
-// network cannot be reached. The cache is filled only on install, so what it serves is one build.
+// A page asks which build is stored, to tell whether it is that one.
+self.addEventListener('message', (event) => {
+  if (event.data && event.data.type === 'kestrow-build?') {
+    event.source.postMessage({type: 'kestrow-build', version: kVersion});
+  }
+});
+
+// The store first; the network only for what the store has not (nothing the page needs). The
+// cache is filled only on install, so what it serves is one build.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith(fetch(event.request).catch(() => caches.open(kCache)
+  event.respondWith(caches.open(kCache)
       .then((cache) => cache.match(event.request, {ignoreSearch: true}))
-      .then((stored) => stored || Response.error())));
+      .then((stored) => stored || fetch(event.request)));
 });

@@ -11,18 +11,26 @@
 // file in the browser's own storage (`stage`, named by the page), which the page then copies into
 // the chosen file: so nothing waits in memory for the disk. Where it cannot, it hands the chunks to
 // the page as they fill.
+// For several files, the page sends them one at a time with `zipPath`, the name of the result in a
+// zip: each result is compressed as it is made (by fflate, which ships with the site) and, once it
+// is whole, added to the zip that the worker builds, so that a file that fails midway leaves nothing
+// of itself in the zip. {zipEnd: true} then closes the zip and hands it over.
+// Each run also keeps its whole result, up to `keep` bytes, for the page to print and copy.
 // Messages to the page: {type: 'progress', done, total} as the input is read, {type: 'chunk',
 // bytes} for each chunk when the page streams without a staging file, then {type: 'done', status,
-// blob (unless it streams), staged (with a staging file), preview} or, when something failed,
-// {type: 'done', status, error, readFailedAt, saveError}.
+// blob (unless it streams or zips), staged (with a staging file), written, preview, text (the whole
+// result, or null when it is longer than `keep`)} or, when something failed, {type: 'done', status,
+// error, readFailedAt, saveError}; and after {zipEnd: true}, {type: 'zipped', blob}.
 'use strict';
 
-importScripts('Kestrow.js');
+importScripts('Kestrow.js', 'fflate.js');
 
 const kSliceSize = 8 * 1024 * 1024;  // bytes of the File read ahead at a time
 const kChunkSize = 8 * 1024 * 1024;  // bytes of output gathered into one part of the result
 const kPreviewSize = 16 * 1024;      // bytes of output kept for the preview
 const kIoError = 29;                 // EIO in the core's C library
+const kZipLevel = 1;                 // fflate's fastest compression: PGN text still shrinks severalfold
+const kZipPiece = 64 * 1024;         // bytes handed to the compressor at a time, the size it works in
 
 // The core is compiled once, on the first run, and every run instantiates it anew. When it cannot
 // be fetched or compiled, the run fails with the reason, and the next run tries again.
@@ -121,17 +129,86 @@ async function stagingFile(name) {
   return access;
 }
 
-// The device that gathers the output: into a Blob; or, with `toPage`, into chunks written to the
-// staging file `stage` when there is one, else handed to the page.
-function outputDevice(FS, toPage, stage) {
+// Gathers small pieces of bytes into large parts of a Blob.
+function blobParts(type) {
+  const parts = [];
+  let chunk = new Uint8Array(kChunkSize);
+  let used = 0;
+  return {
+    add(bytes) {
+      for (let at = 0; at < bytes.length;) {
+        const count = Math.min(bytes.length - at, kChunkSize - used);
+        chunk.set(bytes.subarray(at, at + count), used);
+        used += count;
+        at += count;
+        if (used === kChunkSize) {
+          parts.push(new Blob([chunk]));
+          chunk = new Uint8Array(kChunkSize);
+          used = 0;
+        }
+      }
+    },
+    blob() {
+      if (used > 0) parts.push(new Blob([chunk.subarray(0, used)]));
+      chunk = null;
+      return new Blob(parts, {type});
+    },
+  };
+}
+
+// The zip being made for a set of files, or null; the worker's one until the page ends it.
+let zip = null;
+
+function startZip() {
+  const parts = blobParts('application/zip');
+  zip = {parts, failure: null};
+  zip.archive = new fflate.Zip((error, bytes) => {
+    if (error) zip.failure = zip.failure || error;
+    else parts.add(bytes);
+  });
+}
+
+// One result of the zip: compressed as it comes, and held (compressed) until it is whole. Only then
+// is it added to the zip, so that a result that fails midway leaves nothing there.
+function zipEntry(path) {
+  const entry = new fflate.ZipDeflate(path, {level: kZipLevel});
+  const held = [];
+  entry.ondata = (error, bytes) => {
+    if (error) throw error;
+    held.push(bytes);
+  };
+  return {
+    push(bytes, final) {
+      for (let at = 0; at < bytes.length; at += kZipPiece) {
+        entry.push(bytes.subarray(at, Math.min(bytes.length, at + kZipPiece)), false);
+      }
+      if (final) entry.push(new Uint8Array(0), true);
+    },
+    // Adds the whole result to the zip; fflate's streaming zip takes the compressed pieces through
+    // the entry's data callback, as a compressor of its own would hand them over.
+    commit() {
+      if (!zip) startZip();
+      zip.archive.add(entry);
+      held.forEach((bytes, i) => entry.ondata(null, bytes, i === held.length - 1));
+      if (zip.failure) throw zip.failure;
+    },
+  };
+}
+
+// The device that gathers the output: into a Blob; with `toPage`, into chunks written to the
+// staging file `stage` when there is one, else handed to the page; or into `entry`, a result of
+// the zip. The first `keep` bytes are kept as well, for the page to print and copy.
+function outputDevice(FS, toPage, stage, entry, keep) {
   const device = {
     parts: [],
     written: 0,         // bytes written to the staging file
+    total: 0,           // bytes written by the core
     failure: null,      // why the staging file could not be written, if it could not
     chunk: new Uint8Array(kChunkSize),
     used: 0,
     preview: new Uint8Array(kPreviewSize),
     previewUsed: 0,
+    kept: new Uint8Array(Math.min(keep, 64 * 1024)),
   };
   device.ops = {
     open() {},
@@ -144,6 +221,17 @@ function outputDevice(FS, toPage, stage) {
         device.preview.set(buffer.subarray(offset, offset + count), device.previewUsed);
         device.previewUsed += count;
       }
+      if (device.kept && device.total + length <= keep) {
+        if (device.total + length > device.kept.length) {
+          const grown = new Uint8Array(Math.min(keep, 2 * (device.total + length)));
+          grown.set(device.kept.subarray(0, device.total));
+          device.kept = grown;
+        }
+        device.kept.set(buffer.subarray(offset, offset + length), device.total);
+      } else {
+        device.kept = null;  // longer than the page prints: only the preview is kept
+      }
+      device.total += length;
       for (let from = offset, left = length; left > 0;) {
         const count = Math.min(left, kChunkSize - device.used);
         device.chunk.set(buffer.subarray(from, from + count), device.used);
@@ -151,7 +239,9 @@ function outputDevice(FS, toPage, stage) {
         from += count;
         left -= count;
         if (device.used === kChunkSize) {
-          if (stage) {
+          if (entry) {
+            entry.push(device.chunk, false);
+          } else if (stage) {
             device.save(device.chunk);
           } else if (toPage) {
             postMessage({type: 'chunk', bytes: device.chunk}, [device.chunk.buffer]);
@@ -180,6 +270,11 @@ function outputDevice(FS, toPage, stage) {
     device.written += bytes.length;
   };
   device.result = () => {
+    if (entry) {
+      entry.push(device.chunk.subarray(0, device.used), true);
+      entry.commit();
+      return null;
+    }
     if (stage) {
       if (device.used > 0) device.save(device.chunk.subarray(0, device.used));
       stage.flush();
@@ -195,11 +290,11 @@ function outputDevice(FS, toPage, stage) {
   return device;
 }
 
-async function reformatFile(file, twoLines, toPage, stage) {
+async function reformatFile(file, twoLines, toPage, stage, zipPath, keep) {
   const core = await newCore();
   const FS = core.FS;
   const input = inputDevice(FS, file);
-  const output = outputDevice(FS, toPage, stage);
+  const output = outputDevice(FS, toPage, stage, zipPath ? zipEntry(zipPath) : null, keep);
   FS.registerDevice(FS.makedev(64, 0), input.ops);
   FS.registerDevice(FS.makedev(64, 1), output.ops);
   FS.mkdev('/input.pgn', FS.makedev(64, 0));
@@ -227,12 +322,24 @@ async function reformatFile(file, twoLines, toPage, stage) {
     status,
     blob,
     staged: stage ? output.written : undefined,
+    written: output.total,
     preview: output.preview.slice(0, output.previewUsed),
+    text: output.kept ? output.kept.slice(0, output.total) : null,
   };
 }
 
 onmessage = async (event) => {
-  const {file, twoLines, stream, stage} = event.data;
+  if (event.data.zipEnd) {
+    let blob = null;
+    if (zip) {
+      zip.archive.end();
+      blob = zip.failure ? null : zip.parts.blob();
+    }
+    zip = null;
+    postMessage({type: 'zipped', blob});
+    return;
+  }
+  const {file, twoLines, stream, stage, zipPath, keep = 0} = event.data;
   let access = null;
   let result;
   try {
@@ -243,7 +350,7 @@ onmessage = async (event) => {
         access = null;  // no staging file: the chunks go to the page
       }
     }
-    result = await reformatFile(file, twoLines, stream, access);
+    result = await reformatFile(file, twoLines, stream, access, zipPath, keep);
   } catch (error) {
     result = {type: 'done', status: -1, error: String((error && error.message) || error)};
   }

@@ -1,16 +1,16 @@
 // Every end-to-end case and example through the page, in both layouts, as a user would run it:
 // the download must equal the committed expected file byte for byte, under the name NAME.out.pgn.
 // An empty file gives the banner alone. Where the browser can write to a file the user chooses,
-// the result streamed into it equals the download, and a cancelled run leaves it as it was. A
-// screenshot of the page after a run goes into the build
-// folder, for a person to look at.
+// the result streamed into it equals the download, and a cancelled run leaves it as it was.
+// Screenshots of the page after a run, light, dark and on a phone, go into the build folder, for a
+// person to look at.
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {createHash} from 'node:crypto';
 import {existsSync, readdirSync, readFileSync} from 'node:fs';
 import {basename, join} from 'node:path';
-import {awaitDownload, buildDir, firefox, isShown, openPage, runEnd, runPage, top, useBrowser,
-  watchRun, writeGames} from './harness.mjs';
+import {awaitDownload, buildDir, firefox, isShown, openPage, openPageIn, runEnd, runPage, top,
+  useBrowser, watchRun, writeGames} from './harness.mjs';
 
 const folders = [join(top, 'tests', 'e2e', 'cases'), join(top, 'examples')];
 const cases = folders.flatMap((folder) => readdirSync(folder)
@@ -63,7 +63,11 @@ describe('the page gives the committed outputs', () => {
       const game = join(top, 'examples', 'immortal_game');
       await (await page.$('#file')).uploadFile(game + '.pgn');
       await page.focus('#file');
-      await page.keyboard.press('Tab');  // to the layout's first choice
+      await page.keyboard.press('Tab');  // to the choice of a folder, where the browser offers it
+      if (await page.evaluate(() => document.activeElement.id) === 'folder') {
+        await page.keyboard.press('Tab');
+      }
+      assert.equal(await page.evaluate(() => document.activeElement.name), 'layout');
       await page.keyboard.press('ArrowDown');  // Black's move on a line of its own
       await page.keyboard.press('Tab');  // to Reformat, past the choice of saving straight to a file
       if (await page.evaluate(() => document.activeElement.id) === 'stream') {
@@ -101,17 +105,24 @@ describe('the page gives the committed outputs', () => {
     }
   });
 
-  test('a screenshot after a run, for a person to look at', async () => {
-    const run = await runPage(context.session, context.url, join(top, 'examples', 'immortal_game.pgn'),
-                              {twoLines: true});
-    try {
-      assert.equal(run.status, 0);
-      await run.page.setViewport({width: 900, height: 1000});
-      await run.page.screenshot({path: join(buildDir, `web-page${firefox ? '-firefox' : ''}.png`), fullPage: true});
-    } finally {
-      await run.page.close();
-    }
-  });
+  // After a run of two files, so that the zip, Print and Copy are on screen; light and dark.
+  for (const scheme of ['light', 'dark']) {
+    test(`a screenshot after a run, for a person to look at, ${scheme} mode`, async () => {
+      const {page} = await openPageIn(context, scheme);
+      try {
+        await page.setViewport({width: 900, height: 1000});
+        await (await page.$('#file')).uploadFile(join(top, 'examples', 'immortal_game.pgn'),
+                                                 join(top, 'examples', 'site_export.pgn'));
+        await page.click('input[name=layout][value=two]');
+        await page.click('#start');
+        assert.equal((await runEnd(page)).status, 0);
+        const name = `web-page${scheme === 'dark' ? '-dark' : ''}${firefox ? '-firefox' : ''}.png`;
+        await page.screenshot({path: join(buildDir, name), fullPage: true});
+      } finally {
+        await page.close();
+      }
+    });
+  }
 
   test('saved straight to a chosen file: the same bytes, and Cancel leaves the file as it was',
        {skip: firefox && 'Firefox cannot write to a file the user chooses: it keeps the download'},

@@ -77,6 +77,8 @@ export async function startBrowser({dark = false} = {}) {
         'browser.download.start_downloads_in_tmp_dir': false,
         'browser.helperApps.neverAsk.saveToDisk': 'application/x-chess-pgn',
         'layout.css.prefers-color-scheme.content-override': dark ? 0 : 1,
+        // Lets the tests read the clipboard back without the paste prompt a person would answer.
+        'dom.events.testing.asyncClipboard': true,
       },
     });
   } else {
@@ -231,7 +233,8 @@ export async function runEnd(page, seconds = 120) {
   }
 }
 
-// One run of the page: `file` through the file input, the layout through its control, then
+// One run of the page: `file` (or an array of files) through the file input, the layout through
+// its control, then
 // Reformat. Resolves to {status, message, progress: [{done, total}], seconds, bytes (the download,
 // or null when none is on screen), name (the download's suggested name), workerPeak and
 // workerAfter (bytes, or null where they are not measured), page}.
@@ -243,7 +246,7 @@ export async function runPage(session, url, file, {twoLines = false, beforeStart
     const memory = watchWorkerMemory(page);
     await watchRun(page);
     const input = await page.$('#file');
-    await input.uploadFile(file);
+    await input.uploadFile(...[].concat(file));
     await page.click(`input[name=layout][value=${twoLines ? 'two' : 'one'}]`);
     if (beforeStart) await beforeStart(page);
     const started = performance.now();

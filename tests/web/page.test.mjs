@@ -160,6 +160,12 @@ describe('the page for everyone', () => {
         await page.click('#start');
         await runEnd(page);
         assert.deepEqual(await axeViolations(page), [], 'after a failure');
+        await (await page.$('#file')).uploadFile(game + '.pgn', join(examples, 'site_export.pgn'));
+        assert.deepEqual(await axeViolations(page), [], 'several files chosen');
+        await watchRun(page);
+        await page.click('#start');
+        await runEnd(page);
+        assert.deepEqual(await axeViolations(page), [], 'after a run of several files');
       } finally {
         await page.close();
       }

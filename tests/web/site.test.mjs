@@ -1,12 +1,14 @@
 // The site as a whole: a run asks for nothing but the site's own files, under a strict
 // Content-Security-Policy that reports no violation; after one visit the page opens and runs with
-// no network, and a new build replaces the stored one; and the page can be installed as an app.
+// no network, or on one that accepts and never answers, and a new build replaces the stored one;
+// and the page can be installed as an app.
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {cpSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:net';
 import {join} from 'node:path';
-import {firefox, openPage, runEnd, serve, site, stopServer, takeDownload, top, useBrowser,
-  watchRun} from './harness.mjs';
+import {firefox, isShown, openPage, runEnd, serve, site, stopServer, takeDownload, top,
+  useBrowser, watchRun} from './harness.mjs';
 
 const game = join(top, 'examples', 'immortal_game');
 
@@ -109,6 +111,7 @@ describe('the site', () => {
     try {
       await page.goto(url);
       await waitForServiceWorker(page);
+      assert.equal(await isShown(page, '#update'), false, 'the first visit has no new version');
       await page.close();
       stopServer(server);
 
@@ -119,7 +122,8 @@ describe('the site', () => {
 
       // The next build: a changed page, and so a new version of the service worker.
       const index = readFileSync(join(root, 'index.html'), 'utf8');
-      writeFileSync(join(root, 'index.html'), index.replace('<h1>Kestrow', '<h1>Kestrow, rebuilt'));
+      writeFileSync(join(root, 'index.html'), index.replace('<h1>Kestrow', '<h1>Kestrow, rebuilt')
+          .replace(/name="kestrow-build" content="[^"]*"/, 'name="kestrow-build" content="next"'));
       const sw = readFileSync(join(root, 'sw.js'), 'utf8');
       writeFileSync(join(root, 'sw.js'), sw.replace(/const kVersion = '[^']*'/, "const kVersion = 'next'"));
       ({server} = await serveOn(root, port));
@@ -127,6 +131,10 @@ describe('the site', () => {
       await page.goto(url);
       assert.equal(await takeNewBuild(page), 'activated',
                    'the new build\'s service worker took over');
+      await page.waitForSelector('#update', {visible: true, timeout: 15000});
+      assert.match(await page.$eval('#update', (e) => e.textContent), /new version .* next time/);
+      assert.match(await page.$eval('h1', (e) => e.textContent), /^Kestrow$/,
+                   'the visit that finds the new build still shows the stored one');
       assert.deepEqual(await page.evaluate(() => caches.keys()), ['kestrow-next'],
                        'the new build is stored, and the old one is gone');
       await page.close();
@@ -134,10 +142,50 @@ describe('the site', () => {
 
       page = await openPage(context.session, url);
       assert.match(await page.$eval('h1', (e) => e.textContent), /^Kestrow, rebuilt/);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(await isShown(page, '#update'), false, 'the new build is no news to itself');
       await runGame(context, page);
     } finally {
       await page.close();
       stopServer(server);
+    }
+  });
+
+  // The network of a captive portal or a dead proxy: connections are accepted, and nothing is ever
+  // answered, so no request fails either.
+  test('after one visit, the page opens and runs at once on a network that never answers',
+       async () => {
+    const root = join(context.scratch, 'site-hanging');
+    cpSync(site, root, {recursive: true});
+    const {server, url} = await serve({}, root);
+    const port = Number(new URL(url).port);
+    let page = await context.session.browser.newPage();
+    const sockets = new Set();
+    const silent = createServer((socket) => {
+      sockets.add(socket);
+      socket.on('error', () => {});
+    });
+    try {
+      await page.goto(url);
+      await waitForServiceWorker(page);
+      await page.close();
+      stopServer(server);
+      await new Promise((resolve) => silent.listen(port, '127.0.0.1', resolve));
+
+      const started = performance.now();
+      page = await context.session.browser.newPage();
+      await page.goto(url, {timeout: 15000});
+      assert.match(await page.$eval('h1', (e) => e.textContent), /^Kestrow/);
+      await watchRun(page);
+      await runGame(context, page);
+      const seconds = (performance.now() - started) / 1000;
+      assert.ok(seconds < 10, `opened and ran in ${seconds.toFixed(1)} s`);
+      // Chromium looks for a new build as the page opens, on the silent network; Firefox later.
+      if (!firefox) assert.ok(sockets.size > 0, 'the browser did try the network');
+    } finally {
+      await page.close();
+      for (const socket of sockets) socket.destroy();
+      silent.close();
     }
   });
 
