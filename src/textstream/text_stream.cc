@@ -45,7 +45,7 @@ inline void move_ends(unsigned char* to, const unsigned char* from, std::size_t 
 // Moves `count` bytes from `from` down to `to`, below it, with fixed-width copies that stop
 // exactly at the end: each byte is loaded before any store can reach it, and nothing after the
 // bytes moved is touched (the next run may start there). Inline, it spares a call per line of a
-// CR LF file, and per block where bytes are kept.
+// CR LF file.
 inline void move_down(unsigned char* to, const unsigned char* from, std::size_t count) {
   if (count > 32) {
     unsigned char tail[16];
@@ -137,7 +137,7 @@ void write_full_blocks(TextStream* output) {
   }
   if (done == 0) return;
   output->length -= done;
-  move_down(output->buffer, output->buffer + done, output->length);
+  std::memmove(output->buffer, output->buffer + done, output->length);
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ std::size_t refill(TextStream* input) {
 
 std::size_t keep_and_refill(TextStream* input, const unsigned char* keep_from) {
   const auto kept = static_cast<std::size_t>(ready_end(input) - keep_from);
-  move_down(input->buffer, keep_from, kept);
+  std::memmove(input->buffer, keep_from, kept);
   input->position = 0;
   const std::size_t added = read_block(input, kept);
   input->length = kept + added;
