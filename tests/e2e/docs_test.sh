@@ -78,8 +78,13 @@ check_doc() {  # check_doc FILE
           continue
         fi
         block "$doc" "output $name${args:+ $args}" > expected
+        # A run that fails must not leave the last example's output to be compared.
+        rm -f out.pgn
         # shellcheck disable=SC2086 # the switch, when there is one
-        "${tool[@]}" "$name.pgn" out.pgn $args < /dev/null
+        if ! "${tool[@]}" "$name.pgn" out.pgn $args < /dev/null; then
+          fail "$label: example $name ${args:-(one line)}: the run failed"
+          continue
+        fi
         as_shown out.pgn > got
         if cmp -s got expected; then
           pass
