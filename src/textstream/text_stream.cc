@@ -168,12 +168,10 @@ bool names_same_file(const TextStream* stream, const char* path) {
 }
 
 bool close_stream(TextStream* stream) {
-  if (stream->output) {
-    write_full_blocks(stream);
-    if (stream->length > 0 && !stream->failed &&
-        !os_write(stream->file, stream->buffer, stream->length)) {
-      stream->failed = true;
-    }
+  // An output holds less than a block: its last write.
+  if (stream->output && stream->length > 0 && !stream->failed &&
+      !os_write(stream->file, stream->buffer, stream->length)) {
+    stream->failed = true;
   }
   bool closed = os_close(stream->file);
   return closed && !stream->failed;
@@ -201,31 +199,9 @@ std::size_t keep_and_refill(TextStream* input, const unsigned char* keep_from) {
   return added;
 }
 
-unsigned char* reserve_output(TextStream* output) {
-  write_full_blocks(output);
-  return output->buffer + output->length;
-}
-
 void commit_output(TextStream* output, const unsigned char* end) {
   output->length = static_cast<std::size_t>(end - output->buffer);
   write_full_blocks(output);
-}
-
-unsigned char* copy_as_text(unsigned char* out, const char* text, std::size_t count) {
-  while (count > 0) {
-    const void* line_feed = std::memchr(text, kLineFeed, count);
-    const std::size_t run =
-        line_feed == nullptr ? count
-                             : static_cast<std::size_t>(static_cast<const char*>(line_feed) - text);
-    std::memcpy(out, text, run);
-    out += run;
-    if (run == count) break;
-    std::memcpy(out, kLineEnd, kLineEndLength);
-    out += kLineEndLength;
-    text += run + 1;
-    count -= run + 1;
-  }
-  return out;
 }
 
 void put_text(TextStream* output, const char* text, std::size_t count) {

@@ -138,9 +138,9 @@ inline void set_position(TextStream* input, const unsigned char* at) {
 // later refill() to hand out once the kept bytes are taken.
 std::size_t keep_and_refill(TextStream* input, const unsigned char* keep_from);
 
-// Writes out every full block of an output (one write each) and returns where its next byte goes,
-// with room up to kOutputReserve bytes past block_end().
-unsigned char* reserve_output(TextStream* output);
+// Returns where the output's next byte goes, with room up to kOutputReserve bytes past
+// block_end(). (Every full block has been written out: commit_output() and the writes do it.)
+inline unsigned char* reserve_output(TextStream* output) { return output->buffer + output->length; }
 
 // The end of the output's block being filled. A client that has written past it may go on, as
 // far as its room goes, and hands the bytes over once it is done.
@@ -153,8 +153,19 @@ inline const unsigned char* block_end(const TextStream* output) {
 void commit_output(TextStream* output, const unsigned char* end);
 
 // Copies the `count` bytes of `text` to `out`, each line feed as kLineEnd, and returns the end of
-// what it wrote (at most kLineEndLength * count bytes).
-unsigned char* copy_as_text(unsigned char* out, const char* text, std::size_t count);
+// what it wrote (at most kLineEndLength * count bytes): the writing rule, in its one home, at run
+// time for the stream's own writes and at compile time for text_mode().
+template <typename Byte>
+constexpr Byte* copy_as_text(Byte* out, const char* text, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (text[i] != kLineFeed) {
+      *out++ = static_cast<Byte>(text[i]);
+      continue;
+    }
+    for (std::size_t k = 0; k < kLineEndLength; ++k) *out++ = static_cast<Byte>(kLineEnd[k]);
+  }
+  return out;
+}
 
 // Writes the `count` bytes of `text`, each line feed as kLineEnd.
 void put_text(TextStream* output, const char* text, std::size_t count);
@@ -173,13 +184,7 @@ struct FixedText {
 template <std::size_t kSize>
 consteval FixedText<kLineEndLength * kSize> text_mode(const char (&text)[kSize]) {
   FixedText<kLineEndLength * kSize> fixed{};
-  for (std::size_t i = 0; i + 1 < kSize; ++i) {
-    if (text[i] == kLineFeed) {
-      for (std::size_t k = 0; k < kLineEndLength; ++k) fixed.bytes[fixed.length++] = kLineEnd[k];
-    } else {
-      fixed.bytes[fixed.length++] = text[i];
-    }
-  }
+  fixed.length = static_cast<std::size_t>(copy_as_text(fixed.bytes, text, kSize - 1) - fixed.bytes);
   return fixed;
 }
 
