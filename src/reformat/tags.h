@@ -55,10 +55,10 @@ constexpr std::size_t most_put_tag(std::size_t length) {
 
 // The general path: reads the content of a tag whose kTagOpen has been read and whose line break
 // has been written, and writes it (the game separator for an Event tag, then the tag; its content
-// may span lines). `token` (kTokenSize bytes) and *delimiter are the reformatter's own; a tag of
-// kTokenSize or more characters is not copied, and its content from character kTokenSize + 1 on
-// is left to be read as ordinary tokens.
-void copy_tag_content(TextStream* input, TextStream* output, char* token, char* delimiter);
+// may span lines). `token` (kTokenSize bytes) is the reformatter's own. A tag of kTokenSize or more
+// characters is not copied, and its content from character kTokenSize + 1 on is left to be read
+// as ordinary tokens. Returns false when the input ended within the tag.
+bool copy_tag_content(TextStream* input, TextStream* output, char* token);
 
 }  // namespace kestrow
 
