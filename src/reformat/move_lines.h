@@ -63,7 +63,7 @@ constexpr std::size_t kFastNumber = kStepText - kLineBreakText.length - kBlackMa
 
 // One step: the separator to write before a token, and the line state after it.
 struct alignas(32) MoveStep {
-  unsigned char text[kStepText];  // the separator, or its start when it is longer (long_black)
+  unsigned char text[kStepText];  // the separator, unless it is longer: then it is long_black
   std::size_t length;             // its length, as wide as a pointer to add it to one
   const MoveStep* next;           // the first step of the next line state's row
 };
