@@ -67,6 +67,15 @@ function dropFiles(page, files) {
 
 const hex = (bytes) => bytes.toString('hex');
 
+// Checks that the files of a zip are exactly those of `expected`, {name: the path of the console
+// program's output}, each byte for byte.
+function assertHolds(files, expected) {
+  assert.deepEqual(Object.keys(files).sort(), Object.keys(expected).sort());
+  for (const [name, path] of Object.entries(expected)) {
+    assert.ok(files[name].equals(readFileSync(path)), `${name}: the console program's bytes`);
+  }
+}
+
 describe('several files at once', () => {
   const context = useBrowser();
 
@@ -162,9 +171,8 @@ describe('several files at once', () => {
         assert.match(await message(page), said);
         assert.equal(await page.$eval('#message', (e) => e.className), 'error', 'it stands out');
         const files = unzipped((await takeDownload(context.session, page)).bytes, context.scratch);
-        assert.deepEqual(Object.keys(files).sort(), ['a.out.pgn', 'z.out.pgn']);
-        assert.ok(files['a.out.pgn'].equals(readFileSync(join(examples, 'immortal_game.out'))));
-        assert.ok(files['z.out.pgn'].equals(readFileSync(join(examples, 'site_export.out'))));
+        assertHolds(files, {'a.out.pgn': join(examples, 'immortal_game.out'),
+          'z.out.pgn': join(examples, 'site_export.out')});
       } finally {
         await page.close();
       }
@@ -193,7 +201,8 @@ describe('several files at once', () => {
       await page.click('#start');
       assert.equal((await runEnd(page)).status, 0);
       const files = unzipped((await takeDownload(context.session, page)).bytes, context.scratch);
-      assert.deepEqual(Object.keys(files).sort(), ['immortal_game.out.pgn', 'site_export.out.pgn']);
+      assertHolds(files, {'immortal_game.out.pgn': join(examples, 'immortal_game.out'),
+        'site_export.out.pgn': join(examples, 'site_export.out')});
     } finally {
       await page.close();
     }
@@ -208,9 +217,8 @@ describe('several files at once', () => {
       await page.click('#start');
       assert.equal((await runEnd(page)).status, 0, await message(page));
       const files = unzipped((await takeDownload(context.session, page)).bytes, context.scratch);
-      assert.deepEqual(Object.keys(files).sort(), ['round 1.out.pgn', 'round 2.out.pgn']);
-      assert.ok(files['round 1.out.pgn'].equals(readFileSync(join(examples, 'immortal_game.out'))));
-      assert.ok(files['round 2.out.pgn'].equals(readFileSync(join(cases, 'two_games.out'))));
+      assertHolds(files, {'round 1.out.pgn': join(examples, 'immortal_game.out'),
+        'round 2.out.pgn': join(cases, 'two_games.out')});
     } finally {
       await page.close();
     }
@@ -234,9 +242,8 @@ describe('several files at once', () => {
       const saved = await takeDownload(context.session, page);
       assert.equal(saved.name, 'Spring league.out.zip');
       const files = unzipped(saved.bytes, context.scratch);
-      assert.deepEqual(Object.keys(files).sort(), ['game.out.pgn', 'round 2/game.out.pgn']);
-      assert.ok(files['game.out.pgn'].equals(readFileSync(join(examples, 'immortal_game.out'))));
-      assert.ok(files['round 2/game.out.pgn'].equals(readFileSync(join(examples, 'site_export.out'))));
+      assertHolds(files, {'game.out.pgn': join(examples, 'immortal_game.out'),
+        'round 2/game.out.pgn': join(examples, 'site_export.out')});
     } finally {
       await page.close();
     }
