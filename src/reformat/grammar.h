@@ -24,14 +24,6 @@ constexpr char kTagOpen = '[';
 constexpr char kTagClose = ']';
 constexpr char kTagDelimiters[] = {kTagClose, '\0'};
 
-// True when `c` is one of the move text's delimiters.
-constexpr bool is_move_delimiter(unsigned char c) {
-  for (const char* d = kMoveDelimiters; *d != '\0'; ++d) {
-    if (static_cast<unsigned char>(*d) == c) return c != 0;
-  }
-  return false;
-}
-
 namespace grammar_detail {
 template <std::size_t... kAt>
 constexpr bool is_token_end(unsigned char c, std::index_sequence<kAt...>) {
