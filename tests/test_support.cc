@@ -47,8 +47,16 @@ std::string reformatted(const std::string& input, bool two_lines) {
   write_file(in_path, input);
   kestrow::TextStream in;
   kestrow::TextStream out;
-  EXPECT_TRUE(kestrow::open_for_reading(&in, in_path.c_str()));
-  EXPECT_TRUE(kestrow::open_for_writing(&out, out_path.c_str()));
+  // A stream that did not open must not be used: the run would write through garbage.
+  if (!kestrow::open_for_reading(&in, in_path.c_str())) {
+    ADD_FAILURE() << "cannot open " << in_path;
+    return {};
+  }
+  if (!kestrow::open_for_writing(&out, out_path.c_str())) {
+    ADD_FAILURE() << "cannot create " << out_path;
+    kestrow::close_stream(&in);
+    return {};
+  }
   EXPECT_EQ(kestrow::reformat(&in, &out, two_lines), 0);
   EXPECT_TRUE(kestrow::close_stream(&out));
   EXPECT_TRUE(kestrow::close_stream(&in));
