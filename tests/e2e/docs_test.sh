@@ -116,8 +116,8 @@ check_doc() {  # check_doc FILE [optional]
 check_recipe() {
   local doc=$1 recipe=$2 shell
   case $recipe in
-    posix*) shell=posix && [ "$target" = posix ] || return 0 ;;
-    batch*) shell=batch && [ "$target" = windows ] || return 0 ;;
+    posix*) shell='posix' && [ "$target" = posix ] || return 0 ;;
+    batch*) shell='batch' && [ "$target" = windows ] || return 0 ;;
     *) fail "unknown recipe $recipe" && return 0 ;;
   esac
   local name status
