@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -9,9 +11,11 @@ namespace kestrow {
 namespace {
 
 // Every kernel this build holds, each behind the same four calls, so that one test checks them
-// all against the definition, whichever the build pins and whatever this CPU runs.
-#define KESTROW_KERNEL(name, space, runs)                                           \
+// all against the definition, whichever the build pins and whatever this CPU runs. `vector` is
+// the kernel's vector type (void for one without).
+#define KESTROW_KERNEL(name, space, runs, vector)                                   \
   struct name {                                                                     \
+    using Vector = vector;                                                          \
     static bool available() { return runs; }                                        \
     template <ByteSet... kSets>                                                     \
     static WordMasks<sizeof...(kSets)> word(const unsigned char* bytes) {           \
@@ -31,15 +35,18 @@ namespace {
     }                                                                               \
   };
 
-KESTROW_KERNEL(Portable, portable, true)
+KESTROW_KERNEL(Portable, portable, true, void)
 #ifdef KESTROW_HAVE_SSE2_KERNEL
-KESTROW_KERNEL(Sse2, sse2, true)
+KESTROW_KERNEL(Sse2, sse2, true, simd::sse2::Vector)
 #endif
 #ifdef KESTROW_HAVE_AVX2_KERNEL
-KESTROW_KERNEL(Avx2, avx2, simd::kCpuHasAvx2)
+KESTROW_KERNEL(Avx2, avx2, simd::kCpuHasAvx2, simd::avx2::Vector)
+#endif
+#ifdef KESTROW_HAVE_NEON_KERNEL
+KESTROW_KERNEL(Neon, neon, true, simd::neon::Vector)
 #endif
 #ifdef __wasm_simd128__
-KESTROW_KERNEL(Wasm, wasm, true)
+KESTROW_KERNEL(Wasm, wasm, true, simd::wasm::Vector)
 #endif
 
 template <typename Kernel>
@@ -52,6 +59,10 @@ using AllKernels = ::testing::Types<Portable
 #ifdef KESTROW_HAVE_AVX2_KERNEL
                                     ,
                                     Avx2
+#endif
+#ifdef KESTROW_HAVE_NEON_KERNEL
+                                    ,
+                                    Neon
 #endif
 #ifdef __wasm_simd128__
                                     ,
@@ -96,6 +107,38 @@ TYPED_TEST(Kernels, MasksFollowTheDefinition) {
         ASSERT_EQ(masks[1], plain_mask(word, kWithZero)) << "value " << value << " at " << at;
         ASSERT_EQ(masks[2], plain_mask(word, kOne)) << "value " << value << " at " << at;
       }
+    }
+  }
+}
+
+// A vector type with the optional whole-word mask (see vector_kernel.inc).
+template <typename Vector>
+concept HasWordMask = requires(const typename Vector::Bytes* parts) {
+  { Vector::word_mask(parts) } -> std::same_as<std::uint64_t>;
+};
+
+// The whole-word mask, where a kernel has one, marks exactly the lanes that are all ones, in
+// order: each lane alone, and patterns in which every lane's neighbours differ.
+TYPED_TEST(Kernels, WordMaskMarksTheLanesSet) {
+  using Vector = typename TypeParam::Vector;
+  if constexpr (!HasWordMask<Vector>) {
+    GTEST_SKIP() << "the kernel has no whole-word mask";
+  } else {
+    if (!TypeParam::available()) GTEST_SKIP() << "this CPU cannot run the kernel";
+    std::vector<std::uint64_t> patterns = {0, ~std::uint64_t{0}, 0x5555555555555555u,
+                                           0x8000000000000001u, 0x0123456789ABCDEFu};
+    for (std::size_t i = 0; i < kWordSize; ++i) {
+      patterns.push_back(std::uint64_t{1} << i);
+      patterns.push_back(~(std::uint64_t{1} << i));
+    }
+    for (const std::uint64_t pattern : patterns) {
+      unsigned char lanes[kWordSize];
+      for (std::size_t i = 0; i < kWordSize; ++i) lanes[i] = (pattern >> i & 1) != 0 ? 0xFF : 0;
+      typename Vector::Bytes parts[kWordSize / Vector::kWidth];
+      for (std::size_t p = 0; p < kWordSize / Vector::kWidth; ++p) {
+        parts[p] = Vector::load(lanes + p * Vector::kWidth);
+      }
+      EXPECT_EQ(Vector::word_mask(parts), pattern) << std::hex << "pattern " << pattern;
     }
   }
 }

@@ -3,9 +3,9 @@
 // loads the input and marks the members. Nothing here knows what the bytes mean.
 //
 // The kernels: portable 64-bit words on every CPU; SSE2 on x86-64, with AVX2 chosen once at run
-// time on a CPU that has it; WebAssembly SIMD in the browser. A build pins one with the CMake
-// option KESTROW_SIMD (portable, sse2 or avx2), so that each can be tested and counted on one
-// machine; by default the target's best is taken. All give the same answers.
+// time on a CPU that has it; NEON on 64-bit ARM; WebAssembly SIMD in the browser. A build pins one
+// with the CMake option KESTROW_SIMD (portable, sse2, avx2 or neon), so that each can be tested
+// and counted on one machine; by default the target's best is taken. All give the same answers.
 //
 // Reading: the functions read whole vectors, so each says how far past its bytes it may read.
 
@@ -21,6 +21,9 @@
 // The portable kernel alone.
 #elif defined(__wasm_simd128__)
 #include "simd/wasm_kernel.h"
+#elif defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include "simd/neon_kernel.h"
+#define KESTROW_HAVE_NEON_KERNEL 1
 #elif defined(__SSE2__) || defined(_M_X64)
 #include "simd/x86_kernels.h"
 #define KESTROW_HAVE_SSE2_KERNEL 1
@@ -39,6 +42,8 @@ namespace baseline = portable;
 namespace baseline = avx2;
 #elif defined(__wasm_simd128__)
 namespace baseline = wasm;
+#elif defined(KESTROW_HAVE_NEON_KERNEL)
+namespace baseline = neon;
 #elif defined(KESTROW_HAVE_SSE2_KERNEL)
 namespace baseline = sse2;
 #if defined(KESTROW_HAVE_AVX2_KERNEL) && !defined(KESTROW_SIMD_SSE2)
