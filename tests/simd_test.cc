@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "simd/byte_masks.h"
@@ -244,6 +245,25 @@ TEST(ByteMasks, ChosenKernelAgreesWithPortable) {
   EXPECT_EQ(got, want);
   EXPECT_TRUE((may_hold<kRare, kCommon>(block, sizeof(block))));
 }
+
+#ifdef KESTROW_SIMD_RUNTIME_CHOICE
+// KESTROW_SIMD pins a kernel by its exact name where this CPU runs it; anything else, unset or
+// empty leaves the best that the CPU runs.
+TEST(ByteMasks, ThePinnedKernelIsTakenOnlyByItsName) {
+  const simd::Kernel best = simd::choose_kernel(nullptr);
+  for (const simd::NamedKernel& held : simd::kHeldKernels) {
+    const std::string name(held.name);
+    EXPECT_EQ(simd::choose_kernel(name.c_str()), held.runs ? held.kernel : best) << name;
+    EXPECT_EQ(simd::choose_kernel((name + " ").c_str()), best) << name;
+  }
+  for (const char* other : {"", "AVX2", "Portable", "sse", "avx512", "auto", "portable,sse2"}) {
+    EXPECT_EQ(simd::choose_kernel(other), best) << other;
+  }
+#ifdef KESTROW_HAVE_AVX2_KERNEL
+  EXPECT_EQ(best, simd::kCpuHasAvx2 ? simd::Kernel::kAvx2 : simd::Kernel::kBaseline);
+#endif
+}
+#endif
 
 }  // namespace
 }  // namespace kestrow

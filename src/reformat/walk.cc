@@ -6,6 +6,7 @@
 #include "reformat/grammar.h"
 #include "reformat/tags.h"
 #include "simd/byte_masks.h"
+#include "textstream/checks.h"
 
 // The walk's steps are small functions over one state; each must be inlined for that state to
 // stay in registers.
@@ -252,11 +253,17 @@ WalkStop walk_layout(TextStream* input, MoveLines* lines, TextStream* output) {
   go_to(&w, ready_begin(input));
   mark(&w, static_cast<std::size_t>(w.masks_at - masks));
   WalkStop stop = kNextToken;
+  // Where the output of the word being walked began: what each word writes is checked against
+  // kMostPerWord where checks are on.
+  [[maybe_unused]] const unsigned char* word_out = w.out;
   do {
+    KESTROW_CHECK(w.out - word_out <= static_cast<std::ptrdiff_t>(kMostPerWord));
     // Each block filled is handed over before the next word, which has room for kMostPerWord.
     if (w.out >= block_end(output)) [[unlikely]]
       renew_room(&w);
+    word_out = w.out;
   } while (walk_word<kTwoLines>(&w, &stop));
+  KESTROW_CHECK(w.out - word_out <= static_cast<std::ptrdiff_t>(kMostPerWord));
   lines->state = w.row;
   set_position(input, w.start);
   commit_output(output, w.out);

@@ -1,11 +1,17 @@
 // Masks of chosen bytes, a word of kWordSize bytes at a time: the only code that knows the CPU.
-// A caller names its sets of bytes at compile time (byte_set.h); the kernel of the build's target
+// A caller names its sets of bytes at compile time (byte_set.h); the kernel chosen for the run
 // loads the input and marks the members. Nothing here knows what the bytes mean.
 //
-// The kernels: portable 64-bit words on every CPU; SSE2 on x86-64, with AVX2 chosen once at run
-// time on a CPU that has it; NEON on 64-bit ARM; WebAssembly SIMD in the browser. A build pins one
-// with the CMake option KESTROW_SIMD (portable, sse2, avx2 or neon), so that each can be tested
-// and counted on one machine; by default the target's best is taken. All give the same answers.
+// The kernels: portable 64-bit words on every CPU; SSE2 on x86-64, and AVX2 on the x86-64 CPUs
+// that have it; NEON on 64-bit ARM; WebAssembly SIMD in the browser. A build holds every kernel
+// its target can run and takes the best the CPU runs, chosen once at start-up. KESTROW_SIMD in the
+// environment (portable, sse2 or avx2 on x86-64; portable or neon on 64-bit ARM) pins one of them
+// instead, so that each can be tested and counted from one build, or a fault in one CPU avoided; a
+// value that names no kernel the build holds and the CPU runs is ignored. All give the same
+// answers.
+//
+// A target that holds one kernel (WebAssembly) has no choice at run time; the CMake option
+// KESTROW_SIMD=portable builds any target with the portable kernel alone.
 //
 // Reading: the functions read whole vectors, so each says how far past its bytes it may read.
 
@@ -13,6 +19,8 @@
 #define KESTROW_SIMD_BYTE_MASKS_H_
 
 #include <cstddef>
+#include <cstdlib>
+#include <string_view>
 
 #include "simd/byte_set.h"
 #include "simd/portable_kernel.h"
@@ -21,37 +29,77 @@
 // The portable kernel alone.
 #elif defined(__wasm_simd128__)
 #include "simd/wasm_kernel.h"
-#elif defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#include "simd/neon_kernel.h"
-#define KESTROW_HAVE_NEON_KERNEL 1
 #elif defined(__SSE2__) || defined(_M_X64)
 #include "simd/x86_kernels.h"
 #define KESTROW_HAVE_SSE2_KERNEL 1
+#elif defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include "simd/neon_kernel.h"
+#define KESTROW_HAVE_NEON_KERNEL 1
 #endif
 
 namespace kestrow {
 
 namespace simd {
-// The kernel that every call takes, or that a call takes where the CPU has no AVX2.
+
+// The kernel that every CPU of the target runs: the one a run takes unless it chooses another.
 #if defined(KESTROW_SIMD_PORTABLE)
 namespace baseline = portable;
-#elif defined(KESTROW_SIMD_AVX2)
-#ifndef __AVX2__
-#error "KESTROW_SIMD=avx2 builds with -mavx2"
-#endif
-namespace baseline = avx2;
 #elif defined(__wasm_simd128__)
 namespace baseline = wasm;
-#elif defined(KESTROW_HAVE_NEON_KERNEL)
-namespace baseline = neon;
 #elif defined(KESTROW_HAVE_SSE2_KERNEL)
 namespace baseline = sse2;
-#if defined(KESTROW_HAVE_AVX2_KERNEL) && !defined(KESTROW_SIMD_SSE2)
 #define KESTROW_SIMD_RUNTIME_CHOICE 1
-#endif
+#elif defined(KESTROW_HAVE_NEON_KERNEL)
+namespace baseline = neon;
+#define KESTROW_SIMD_RUNTIME_CHOICE 1
 #else
 namespace baseline = portable;
 #endif
+
+// What a run may take: the baseline, the portable kernel, or a wider kernel that only some CPUs
+// of the target run.
+enum class Kernel : unsigned char { kBaseline, kPortable, kAvx2 };
+
+// A kernel by the name that KESTROW_SIMD gives it, and whether this CPU runs it.
+struct NamedKernel {
+  std::string_view name;
+  Kernel kernel;
+  bool runs;
+};
+
+#ifdef KESTROW_SIMD_RUNTIME_CHOICE
+// The kernels this build holds, best last: a run takes the last that this CPU runs.
+inline const NamedKernel kHeldKernels[] = {
+    {"portable", Kernel::kPortable, true},
+#ifdef KESTROW_HAVE_SSE2_KERNEL
+    {"sse2", Kernel::kBaseline, true},
+#endif
+#ifdef KESTROW_HAVE_NEON_KERNEL
+    {"neon", Kernel::kBaseline, true},
+#endif
+#ifdef KESTROW_HAVE_AVX2_KERNEL
+    {"avx2", Kernel::kAvx2, kCpuHasAvx2},
+#endif
+};
+
+// The kernel named `pinned` (null when nothing is) if this build holds it and this CPU runs it,
+// else the best that this CPU runs.
+inline Kernel choose_kernel(const char* pinned) {
+  Kernel best = Kernel::kBaseline;
+  for (const NamedKernel& held : kHeldKernels) {
+    if (held.runs) best = held.kernel;
+  }
+  if (pinned == nullptr) return best;
+  for (const NamedKernel& held : kHeldKernels) {
+    if (held.runs && held.name == pinned) return held.kernel;
+  }
+  return best;
+}
+
+// The kernel of this run, chosen once at start-up.
+inline const Kernel kChosenKernel = choose_kernel(std::getenv("KESTROW_SIMD"));
+#endif
+
 }  // namespace simd
 
 // Fills masks[0] to masks[words - 1] with the masks of kSets for the `words` words at `bytes`.
@@ -60,9 +108,15 @@ template <ByteSet... kSets>
 inline void block_masks(const unsigned char* bytes, std::size_t words,
                         WordMasks<sizeof...(kSets)>* masks) {
 #ifdef KESTROW_SIMD_RUNTIME_CHOICE
-  if (simd::kCpuHasAvx2) {
-    simd::avx2::block_masks<kSets...>(bytes, words, masks);
-    return;
+  switch (simd::kChosenKernel) {
+#ifdef KESTROW_HAVE_AVX2_KERNEL
+    case simd::Kernel::kAvx2:
+      return simd::avx2::block_masks<kSets...>(bytes, words, masks);
+#endif
+    case simd::Kernel::kPortable:
+      return simd::portable::block_masks<kSets...>(bytes, words, masks);
+    default:
+      break;
   }
 #endif
   simd::baseline::block_masks<kSets...>(bytes, words, masks);
@@ -74,7 +128,16 @@ inline void block_masks(const unsigned char* bytes, std::size_t words,
 template <ByteSet kSet, typename Visit>
 inline bool for_each_equal(const unsigned char* bytes, std::size_t length, Visit visit) {
 #ifdef KESTROW_SIMD_RUNTIME_CHOICE
-  if (simd::kCpuHasAvx2) return simd::avx2::for_each_equal<kSet>(bytes, length, visit);
+  switch (simd::kChosenKernel) {
+#ifdef KESTROW_HAVE_AVX2_KERNEL
+    case simd::Kernel::kAvx2:
+      return simd::avx2::for_each_equal<kSet>(bytes, length, visit);
+#endif
+    case simd::Kernel::kPortable:
+      return simd::portable::for_each_equal<kSet>(bytes, length, visit);
+    default:
+      break;
+  }
 #endif
   return simd::baseline::for_each_equal<kSet>(bytes, length, visit);
 }
@@ -85,13 +148,24 @@ inline bool for_each_equal(const unsigned char* bytes, std::size_t length, Visit
 template <ByteSet kSet, ByteSet kCommon>
 inline bool may_hold(const unsigned char* bytes, std::size_t length) {
 #ifdef KESTROW_SIMD_RUNTIME_CHOICE
-  if (simd::kCpuHasAvx2) return simd::avx2::may_hold<kSet, kCommon>(bytes, length);
+  switch (simd::kChosenKernel) {
+#ifdef KESTROW_HAVE_AVX2_KERNEL
+    case simd::Kernel::kAvx2:
+      return simd::avx2::may_hold<kSet, kCommon>(bytes, length);
+#endif
+    case simd::Kernel::kPortable:
+      return simd::portable::may_hold<kSet, kCommon>(bytes, length);
+    default:
+      break;
+  }
 #endif
   return simd::baseline::may_hold<kSet, kCommon>(bytes, length);
 }
 
 // Returns the place of the first byte at `bytes` that is a member of kSet. There must be one, and
-// 32 bytes must be readable from it on. For short searches: inline, without the run-time choice.
+// 32 bytes must be readable from it on. For short searches: inline, with the baseline's vectors
+// whatever kernel the run takes (a test of the choice in the caller's loop costs its loop more
+// than wider vectors would gain).
 template <ByteSet kSet>
 inline std::size_t find_first(const unsigned char* bytes) {
   return simd::baseline::find_first<kSet>(bytes);

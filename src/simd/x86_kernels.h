@@ -1,6 +1,6 @@
 // The kernels of x86-64: SSE2, which every x86-64 CPU has, and AVX2, compiled in a region of its
-// own for the CPUs found at run time to have it (or for a build pinned to it). Each defines its
-// vector type and takes the vector kernel (vector_kernel.inc) in its own namespace.
+// own for the CPUs found at run time to have it. Each defines its vector type and takes the vector
+// kernel (vector_kernel.inc) in its own namespace.
 
 #ifndef KESTROW_SIMD_X86_KERNELS_H_
 #define KESTROW_SIMD_X86_KERNELS_H_

@@ -1,8 +1,10 @@
 #include "textstream/text_stream.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "simd/byte_masks.h"
+#include "textstream/checks.h"
 
 namespace kestrow {
 
@@ -16,13 +18,41 @@ constexpr unsigned char kCtrlZ = 0x1A;
 constexpr ByteSet kDroppedOnReading = byte_set({kCarriageReturn, kCtrlZ});
 constexpr ByteSet kCommonInText = byte_set({'\n', '\t', ' ', 0});
 
+#ifdef KESTROW_ASAN
+// The output's room ends where the guard begins.
+static_assert(offsetof(TextStream, guard) == offsetof(TextStream, buffer) + kStreamRoom);
+#endif
+
+// Marks the stream's guard, past its buffer, as out of bounds while it is open (under
+// AddressSanitizer), or in bounds again.
+void guard_stream(TextStream* stream, bool open) {
+#ifdef KESTROW_ASAN
+  if (open) {
+    poison_past(stream->guard, 0, sizeof(stream->guard));
+  } else {
+    unpoison(stream->guard, sizeof(stream->guard));
+  }
+#else
+  static_cast<void>(stream);
+  static_cast<void>(open);
+#endif
+}
+
+// Marks an input's bytes past its padding as out of bounds (under AddressSanitizer).
+void bound_input(const TextStream* input) {
+  poison_past(input->buffer, input->length + kInputPadding, sizeof(input->buffer));
+}
+
 void reset(TextStream* stream, OsFile file, bool output) {
   stream->file = file;
   stream->output = output;
   stream->position = 0;
   stream->length = 0;
   // Clients read past the bytes in use: let them read defined bytes.
+  unpoison(stream->buffer, sizeof(stream->buffer));
   std::memset(stream->buffer, 0, sizeof(stream->buffer));
+  if (!output) bound_input(stream);
+  guard_stream(stream, true);
   stream->at_end = false;
   stream->last_block = false;
   stream->had_line_ends = false;
@@ -173,11 +203,14 @@ bool close_stream(TextStream* stream) {
       !os_write(stream->file, stream->buffer, stream->length)) {
     stream->failed = true;
   }
+  unpoison(stream->buffer, sizeof(stream->buffer));
+  guard_stream(stream, false);
   bool closed = os_close(stream->file);
   return closed && !stream->failed;
 }
 
 std::size_t refill(TextStream* input) {
+  unpoison(input->buffer, sizeof(input->buffer));
   input->position = 0;
   input->length = read_block(input, 0);
   if (input->length == 0 && !input->stopped) {
@@ -186,20 +219,26 @@ std::size_t refill(TextStream* input) {
     input->at_end = true;
   }
   std::memset(input->buffer + input->length, 0, kInputPadding);
+  bound_input(input);
   return input->length;
 }
 
 std::size_t keep_and_refill(TextStream* input, const unsigned char* keep_from) {
+  KESTROW_CHECK(keep_from >= input->buffer && keep_from <= ready_end(input));
   const auto kept = static_cast<std::size_t>(ready_end(input) - keep_from);
+  KESTROW_CHECK(kept <= kMostKept);
+  unpoison(input->buffer, sizeof(input->buffer));
   std::memmove(input->buffer, keep_from, kept);
   input->position = 0;
   const std::size_t added = read_block(input, kept);
   input->length = kept + added;
   std::memset(input->buffer + input->length, 0, kInputPadding);
+  bound_input(input);
   return added;
 }
 
 void commit_output(TextStream* output, const unsigned char* end) {
+  KESTROW_CHECK(end >= reserve_output(output) && end <= block_end(output) + kOutputReserve);
   output->length = static_cast<std::size_t>(end - output->buffer);
   write_full_blocks(output);
 }

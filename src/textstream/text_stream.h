@@ -23,6 +23,7 @@
 #include <cstddef>
 
 #include "os/os_file.h"
+#include "textstream/checks.h"
 
 namespace kestrow {
 
@@ -51,8 +52,14 @@ static_assert(kMostKept + kStreamBufferSize + kInputPadding <= kStreamRoom);
 // The value get_char returns when there is nothing more to read.
 constexpr int kEndOfInput = -1;
 
+// The buffer comes first, for its alignment. Under AddressSanitizer a guard follows it, poisoned
+// while the stream is open, so that a byte written past the output's room is reported wherever the
+// stream lives; and an input's bytes past its padding are poisoned too (checks.h).
 struct TextStream {
-  alignas(kInputAlignment) unsigned char buffer[kStreamRoom];  // first, for its alignment
+  alignas(kInputAlignment) unsigned char buffer[kStreamRoom];
+#ifdef KESTROW_ASAN
+  unsigned char guard[kInputAlignment];
+#endif
   OsFile file;
   bool output;           // opened for writing
   std::size_t position;  // input: the next byte of `buffer` to hand out

@@ -57,6 +57,21 @@ for switch in "/2" "/2x" "/3" "/" "-2" "/2 " " /2" "//2" "\\2" "2" "" "*" "?"; d
   expect_same out.pgn "$want" "layout for switch '$switch'"
 done
 
+# KESTROW_SIMD in the environment pins a kernel, or is ignored where it names none that this build
+# holds and this CPU runs: the same bytes in both layouts, and nothing printed.
+for kernel in portable sse2 avx2 neon "" bogus AVX2 " sse2"; do
+  for layout in one two; do
+    fresh
+    switch=()
+    want="$game.out"
+    if [ "$layout" = two ]; then switch=(/2) && want="$game.out2"; fi
+    KESTROW_SIMD=$kernel run in.pgn out.pgn "${switch[@]}"
+    expect_status 0 "KESTROW_SIMD='$kernel', $layout-line layout"
+    expect_silent "KESTROW_SIMD='$kernel', $layout-line layout"
+    expect_same out.pgn "$want" "KESTROW_SIMD='$kernel', $layout-line layout"
+  done
+done
+
 # Arguments reach the tool as typed: no wildcard expansion, though files match the patterns.
 for pattern in "*.pgn" "i?.pgn" "in.pg?"; do
   fresh

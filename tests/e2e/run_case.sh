@@ -2,8 +2,9 @@
 # Runs Kestrow on one end-to-end case and compares the whole output file byte for byte.
 #   run_case.sh CASE KESTROW...
 # CASE is a path without its ending: CASE.pgn is the input, CASE.out the expected output of the
-# one-line layout and CASE.out2, where present, that of the two-line layout ("/2"). KESTROW is the
-# command that runs the tool (for example: wine path/to/Kestrow.exe).
+# one-line layout and CASE.out2 that of the two-line layout ("/2"); both must be there
+# (tests/e2e/regenerate writes them). KESTROW is the command that runs the tool (for example:
+# wine path/to/Kestrow.exe).
 set -u
 case_path=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
@@ -32,6 +33,12 @@ check() {  # check EXPECTED [SWITCH]
   fi
 }
 
-check "$case_path.out"
-if [ -f "$case_path.out2" ]; then check "$case_path.out2" /2; fi
+for layout in out out2; do
+  if [ ! -f "$case_path.$layout" ]; then
+    echo "FAIL ${case_path##*/}.$layout is missing: tests/e2e/regenerate writes it"
+    failures=$((failures + 1))
+  fi
+done
+[ -f "$case_path.out" ] && check "$case_path.out"
+[ -f "$case_path.out2" ] && check "$case_path.out2" /2
 exit $((failures > 0))
