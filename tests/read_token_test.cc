@@ -41,23 +41,23 @@ class ReadTokenTest : public ::testing::Test {
     if (opened_) close_stream(&input_);
   }
 
-  // Calls read_token once; the token is taken up to its zero, whole after an Overflow, and left
-  // empty after AtEnd, which must not have touched the buffer.
+  // Calls read_token once; the token is taken up to its zero, whole after a kOverflow, and left
+  // empty after kAtEnd, which must not have touched the buffer.
   Read next(const char* set = kMoveSet, int max_length = kTokenSize) {
     std::memset(buffer_, '#', sizeof(buffer_));
     char delimiter = '?';
     std::size_t length = 0;
     int status =
         read_token(&input_, buffer_, &delimiter, max_length, make_delimiter_set(set), &length);
-    if (status == AtEnd) {
-      EXPECT_EQ(buffer_[0], '#') << "AtEnd must not touch the buffer";
+    if (status == kAtEnd) {
+      EXPECT_EQ(buffer_[0], '#') << "kAtEnd must not touch the buffer";
       return Read{status, "", delimiter};
     }
-    if (status == Complete) {
-      EXPECT_EQ(length, std::strlen(buffer_)) << "text length of a Complete token";
+    if (status == kComplete) {
+      EXPECT_EQ(length, std::strlen(buffer_)) << "text length of a kComplete token";
     }
     std::size_t whole = static_cast<std::size_t>(max_length);
-    return Read{status, status == Overflow ? std::string(buffer_, whole) : std::string(buffer_),
+    return Read{status, status == kOverflow ? std::string(buffer_, whole) : std::string(buffer_),
                 delimiter};
   }
 
@@ -78,25 +78,25 @@ TEST(DelimiterSet, HoldsExactlyTheCharactersOfItsStringAndMarksTheZeroByte) {
 
 TEST_F(ReadTokenTest, CutsAtDelimitersAndEnd) {
   open("1. e4");
-  EXPECT_EQ(next(), (Read{Complete, "1", '.'}));
-  EXPECT_EQ(next(), (Read{Complete, "", ' '}));
-  EXPECT_EQ(next(), (Read{Complete, "e4", 0}));
-  EXPECT_EQ(next(), (Read{AtEnd, "", '?'})) << "buffer and delimiter untouched at the end";
+  EXPECT_EQ(next(), (Read{kComplete, "1", '.'}));
+  EXPECT_EQ(next(), (Read{kComplete, "", ' '}));
+  EXPECT_EQ(next(), (Read{kComplete, "e4", 0}));
+  EXPECT_EQ(next(), (Read{kAtEnd, "", '?'})) << "buffer and delimiter untouched at the end";
 }
 
 TEST_F(ReadTokenTest, EveryMemberOfTheSetEndsATokenAndTabDoesNot) {
   open("a b\nc[d\te.]");
-  EXPECT_EQ(next(), (Read{Complete, "a", ' '}));
-  EXPECT_EQ(next(), (Read{Complete, "b", '\n'}));
-  EXPECT_EQ(next(), (Read{Complete, "c", '['}));
-  EXPECT_EQ(next(), (Read{Complete, "d\te", '.'}));
-  EXPECT_EQ(next(), (Read{Complete, "]", 0}));
+  EXPECT_EQ(next(), (Read{kComplete, "a", ' '}));
+  EXPECT_EQ(next(), (Read{kComplete, "b", '\n'}));
+  EXPECT_EQ(next(), (Read{kComplete, "c", '['}));
+  EXPECT_EQ(next(), (Read{kComplete, "d\te", '.'}));
+  EXPECT_EQ(next(), (Read{kComplete, "]", 0}));
 }
 
 TEST_F(ReadTokenTest, TagSetTakesSpacesFullStopsAndLineBreaks) {
   open("Event \"a. b\nc\"]x y");
-  EXPECT_EQ(next("]"), (Read{Complete, "Event \"a. b\nc\"", ']'}));
-  EXPECT_EQ(next(), (Read{Complete, "x", ' '}));
+  EXPECT_EQ(next("]"), (Read{kComplete, "Event \"a. b\nc\"", ']'}));
+  EXPECT_EQ(next(), (Read{kComplete, "x", ' '}));
 }
 
 TEST_F(ReadTokenTest, ZeroByteIsStoredNotADelimiter) {
@@ -106,7 +106,7 @@ TEST_F(ReadTokenTest, ZeroByteIsStoredNotADelimiter) {
   std::size_t length = 99;
   ASSERT_EQ(
       read_token(&input_, buffer_, &delimiter, kTokenSize, make_delimiter_set(kMoveSet), &length),
-      Complete);
+      kComplete);
   EXPECT_EQ(std::string(buffer_, 6), std::string("ab\0cd\0", 6));
   EXPECT_EQ(length, 2u) << "the text ends at the zero byte";
   EXPECT_EQ(delimiter, ' ');
@@ -116,9 +116,9 @@ TEST_F(ReadTokenTest, CarriageReturnsAndCtrlZNeverReachTheReader) {
   open(
       "e4\r\ne5\r\x1a"
       "f4 ");
-  EXPECT_EQ(next(), (Read{Complete, "e4", '\n'}));
-  EXPECT_EQ(next(), (Read{Complete, "e5", 0}));
-  EXPECT_EQ(next(), (Read{AtEnd, "", '?'}));
+  EXPECT_EQ(next(), (Read{kComplete, "e4", '\n'}));
+  EXPECT_EQ(next(), (Read{kComplete, "e5", 0}));
+  EXPECT_EQ(next(), (Read{kAtEnd, "", '?'}));
 }
 
 struct LengthCase {
@@ -139,14 +139,14 @@ TEST_P(ReadTokenLength, LimitIsMaxLengthCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ReadTokenLength,
-    ::testing::Values(LengthCase{511, {Complete, std::string(511, 'x'), ' '}, {Complete, "", 0}},
-                      LengthCase{512, {Overflow, std::string(512, 'x'), '?'}, {Complete, "", ' '}},
-                      LengthCase{600,
-                                 {Overflow, std::string(512, 'x'), '?'},
-                                 {Complete, std::string(88, 'x'), ' '}},
-                      LengthCase{1024,
-                                 {Overflow, std::string(512, 'x'), '?'},
-                                 {Overflow, std::string(512, 'x'), '?'}}),
+    ::testing::Values(
+        LengthCase{511, {kComplete, std::string(511, 'x'), ' '}, {kComplete, "", 0}},
+        LengthCase{512, {kOverflow, std::string(512, 'x'), '?'}, {kComplete, "", ' '}},
+        LengthCase{
+            600, {kOverflow, std::string(512, 'x'), '?'}, {kComplete, std::string(88, 'x'), ' '}},
+        LengthCase{1024,
+                   {kOverflow, std::string(512, 'x'), '?'},
+                   {kOverflow, std::string(512, 'x'), '?'}}),
     [](const ::testing::TestParamInfo<LengthCase>& p) {
       return "Run" + std::to_string(p.param.run);
     });
@@ -170,13 +170,13 @@ TEST(ReadTokenPlaces, AnyTokenAtAnyPlaceAroundARefill) {
         for (std::size_t i = 0; i < lead; ++i) {
           ASSERT_EQ(
               read_token(&input, token, &delimiter, kTokenSize, make_delimiter_set(" "), &got),
-              Complete);
+              kComplete);
         }
         std::size_t text_length = zero && length > 3 ? 3 : length;
         for (const char* set : {"]", " .[\n"}) {
           ASSERT_EQ(
               read_token(&input, token, &delimiter, kTokenSize, make_delimiter_set(set), &got),
-              Complete);
+              kComplete);
           EXPECT_EQ(std::string(token, length), body) << lead << " " << length << " " << set;
           EXPECT_EQ(token[length], '\0');
           EXPECT_EQ(got, text_length);
@@ -190,15 +190,15 @@ TEST(ReadTokenPlaces, AnyTokenAtAnyPlaceAroundARefill) {
 
 TEST_F(ReadTokenTest, ZeroMaxLengthOverflowsAtOnceReadingNothing) {
   open("ab");
-  EXPECT_EQ(next(kMoveSet, 0).status, Overflow);
-  EXPECT_EQ(next(), (Read{Complete, "ab", 0}));
+  EXPECT_EQ(next(kMoveSet, 0).status, kOverflow);
+  EXPECT_EQ(next(), (Read{kComplete, "ab", 0}));
 }
 
 TEST_F(ReadTokenTest, OverflowThenEndGivesEmptyCompleteThenAtEnd) {
   open(std::string(512, 'x'));
-  EXPECT_EQ(next().status, Overflow);
-  EXPECT_EQ(next(), (Read{Complete, "", 0}));
-  EXPECT_EQ(next(), (Read{AtEnd, "", '?'}));
+  EXPECT_EQ(next().status, kOverflow);
+  EXPECT_EQ(next(), (Read{kComplete, "", 0}));
+  EXPECT_EQ(next(), (Read{kAtEnd, "", '?'}));
 }
 
 #ifdef __linux__
@@ -211,7 +211,7 @@ TEST(ReadToken, FailedReadGivesCompleteWithEndMarkerEveryTime) {
     std::size_t length = 99;
     EXPECT_EQ(
         read_token(&input, token, &delimiter, kTokenSize, make_delimiter_set(kMoveSet), &length),
-        Complete);
+        kComplete);
     EXPECT_EQ(delimiter, 0);
     EXPECT_STREQ(token, "");
   }

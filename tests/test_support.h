@@ -1,10 +1,35 @@
-// Helpers for the unit tests: scratch files written and read back as raw bytes, and a whole
-// reformatter run from bytes to bytes through real files.
+// Helpers for the unit tests: scratch files written and read back as raw bytes, a whole
+// reformatter run from bytes to bytes through real files, and the plain calls on a stream that
+// only the tests make (a byte at a time, a zero-terminated text, the failure flag).
 
 #ifndef KESTROW_TESTS_TEST_SUPPORT_H_
 #define KESTROW_TESTS_TEST_SUPPORT_H_
 
+#include <cstring>
 #include <string>
+
+#include "textstream/text_stream.h"
+
+namespace kestrow {
+
+// The value get_char returns when there is nothing more to read.
+constexpr int kEndOfInput = -1;
+
+// Returns the next byte of the input (0 to 255), or kEndOfInput at its end or after a failed read.
+inline int get_char(TextStream* input) {
+  if (input->position == input->length && refill(input) == 0) return kEndOfInput;
+  return input->buffer[input->position++];
+}
+
+// Writes the zero-terminated `text`, each line feed as kLineEnd.
+inline void put_text(TextStream* output, const char* text) {
+  put_text(output, text, std::strlen(text));
+}
+
+// True when a read or a write on the stream has failed so far.
+inline bool has_failed(const TextStream* stream) { return stream->failed; }
+
+}  // namespace kestrow
 
 namespace kestrow_test {
 

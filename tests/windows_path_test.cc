@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "test_support.h"
 #include "textstream/text_stream.h"
 
 namespace kestrow {

@@ -14,7 +14,7 @@ namespace kestrow {
 // The size of every token buffer: a token holds at most kTokenSize - 1 characters and its zero.
 constexpr std::size_t kTokenSize = 512;
 
-// Move text: a token ends at any of these delimiters, compared in this order.
+// Move text: a token ends at any of these delimiters.
 constexpr char kMoveDelimiters[] = " .[\n";
 // Of them, the full stop ends a move number, and "[" opens a tag.
 constexpr char kNumberEnd = '.';
@@ -34,7 +34,7 @@ constexpr bool is_token_end(unsigned char c, std::index_sequence<kAt...>) {
 }  // namespace grammar_detail
 
 // True when `c` ends an ordinary token: a move delimiter that neither ends a number nor opens a
-// tag (a space or a line break). A comparison a delimiter, spelled out at compile time.
+// tag (a space or a line break): one comparison a delimiter, spelled out at compile time.
 constexpr bool is_token_end(unsigned char c) {
   return grammar_detail::is_token_end(c, std::make_index_sequence<sizeof(kMoveDelimiters) - 1>());
 }

@@ -40,29 +40,29 @@ void set_step(MoveLines* lines, LineState state, DelimiterKind kind, const Fixed
 void init_move_lines(MoveLines* lines, bool two_lines) {
   std::memset(lines, 0, sizeof(*lines));
   lines->two_lines = two_lines;
-  lines->state = lines->steps[Idle];
+  lines->row = lines->steps[kIdle];
   // A space or a line break: the moves of a numbered move, then ordinary tokens after a space.
   // Black's separator of the two-line layout is set again at each move number.
-  set_step(lines, Idle, kEndsToken, kTokenSeparatorText, Idle);
-  set_step(lines, NumberPending, kEndsToken, kNumberMarkText, ExpectWhite);
-  set_step(lines, AfterNumber, kEndsToken, kNothing, ExpectWhite);
-  set_step(lines, ExpectWhite, kEndsToken, kNothing, ExpectBlack);
+  set_step(lines, kIdle, kEndsToken, kTokenSeparatorText, kIdle);
+  set_step(lines, kNumberPending, kEndsToken, kNumberMarkText, kExpectWhite);
+  set_step(lines, kAfterNumber, kEndsToken, kNothing, kExpectWhite);
+  set_step(lines, kExpectWhite, kEndsToken, kNothing, kExpectBlack);
   if (two_lines) {
-    set_step(lines, ExpectBlack, kEndsToken, kBlackOfNoNumber, Idle);
+    set_step(lines, kExpectBlack, kEndsToken, kBlackOfNoNumber, kIdle);
   } else {
-    set_step(lines, ExpectBlack, kEndsToken, kOneLineSeparatorText, Idle);
+    set_step(lines, kExpectBlack, kEndsToken, kOneLineSeparatorText, kIdle);
   }
   // A full stop ends a move number: a new line, whatever the state.
-  set_step(lines, Idle, kEndsNumber, kLineBreakText, NumberPending);
-  set_step(lines, NumberPending, kEndsNumber, kNumberThenBreak, NumberPending);
-  set_step(lines, AfterNumber, kEndsNumber, kLineBreakText, NumberPending);
-  set_step(lines, ExpectWhite, kEndsNumber, kLineBreakText, NumberPending);
-  set_step(lines, ExpectBlack, kEndsNumber, kLineBreakText, NumberPending);
+  set_step(lines, kIdle, kEndsNumber, kLineBreakText, kNumberPending);
+  set_step(lines, kNumberPending, kEndsNumber, kNumberThenBreak, kNumberPending);
+  set_step(lines, kAfterNumber, kEndsNumber, kLineBreakText, kNumberPending);
+  set_step(lines, kExpectWhite, kEndsNumber, kLineBreakText, kNumberPending);
+  set_step(lines, kExpectBlack, kEndsNumber, kLineBreakText, kNumberPending);
 }
 
 void set_long_black_separator(MoveLines* lines, const unsigned char* number, std::size_t length) {
-  MoveStep& black = lines->steps[ExpectBlack][kEndsToken];
-  unsigned char* text = lines->long_black;
+  MoveStep& black = lines->steps[kExpectBlack][kEndsToken];
+  unsigned char* text = lines->long_black_separator;
   std::memcpy(text, kLineBreakText.bytes, kLineBreakText.length);
   std::memcpy(text + kLineBreakText.length, number, length);
   std::memcpy(text + kLineBreakText.length + length, kBlackMark, kBlackMarkLength);
@@ -73,14 +73,14 @@ void set_long_black_separator(MoveLines* lines, const unsigned char* number, std
 void write_move_token(MoveLines* lines, TextStream* output, unsigned char delimiter,
                       const unsigned char* token, std::size_t length) {
   unsigned char* out = reserve_output(output);
-  const MoveStep* step = step_for(lines->state, delimiter);
+  const MoveStep* step = step_for(lines->row, delimiter);
   if (step->length > kStepText) {
     // Black's separator after a long move number.
-    out = put_run(out, lines->long_black, step->length);
+    out = put_run(out, lines->long_black_separator, step->length);
     out = put_run(out, token, length);
-    lines->state = step->next;
+    lines->row = step->next;
   } else {
-    out = put_move_token(out, &lines->state, delimiter, token, length);
+    out = put_move_token(out, &lines->row, delimiter, token, length);
   }
   commit_output(output, out);
   // A short move number's separator takes the place of a long one's.
@@ -89,12 +89,12 @@ void write_move_token(MoveLines* lines, TextStream* output, unsigned char delimi
     lines->long_number = false;
   }
   // Black's separator is used only after a move number: a long one stops mattering here.
-  if (lines->state == lines->steps[Idle]) lines->long_number = false;
+  if (lines->row == lines->steps[kIdle]) lines->long_number = false;
 }
 
 void settle_number(MoveLines* lines, TextStream* output) {
-  if (lines->state != lines->steps[NumberPending]) return;
-  commit_output(output, settle_number(reserve_output(output), lines, &lines->state));
+  if (lines->row != lines->steps[kNumberPending]) return;
+  commit_output(output, settle_number(reserve_output(output), lines, &lines->row));
 }
 
 }  // namespace kestrow

@@ -5,15 +5,15 @@
 // token costs two fixed-width copies. The fast walk and the general path write every token
 // through put_move_token().
 //
-// The ". " after a move number is left pending (NumberPending) and becomes the start of the next
+// The ". " after a move number is left pending (kNumberPending) and becomes the start of the next
 // separator, so that a move number costs no more than any other token. settle_number() writes it
 // when something other than a token comes next: a tag, the end of the input, or a read of the
 // input, so that every write is made before the read that follows it.
 //
 // In the two-line layout the separator before Black's move is a line break, the move number and
 // kBlackMark, set at each move number. One longer than a step holds (a move number of more than
-// kFastNumber characters) stands in MoveLines::long_black, and the table is marked long_number,
-// which keeps the fast walk out, until it no longer matters.
+// kFastNumber characters) stands in MoveLines::long_black_separator, and the table is marked
+// long_number, which keeps the fast walk out, until it no longer matters.
 
 #ifndef KESTROW_REFORMAT_MOVE_LINES_H_
 #define KESTROW_REFORMAT_MOVE_LINES_H_
@@ -30,11 +30,11 @@ namespace kestrow {
 
 // The reformatter's position within a numbered move.
 enum LineState : std::uint8_t {
-  Idle,           // not within a numbered move
-  NumberPending,  // a move number has been written, its ". " not yet
-  AfterNumber,    // a move number and its ". " have been written
-  ExpectWhite,    // the next token is White's move
-  ExpectBlack,    // the next token is Black's move
+  kIdle,           // not within a numbered move
+  kNumberPending,  // a move number has been written, its ". " not yet
+  kAfterNumber,    // a move number and its ". " have been written
+  kExpectWhite,    // the next token is White's move
+  kExpectBlack,    // the next token is Black's move
   kLineStates
 };
 
@@ -63,22 +63,24 @@ constexpr std::size_t kFastNumber = kStepText - kLineBreakText.length - kBlackMa
 
 // One step: the separator to write before a token, and the line state after it.
 struct alignas(32) MoveStep {
-  unsigned char text[kStepText];  // the separator, unless it is longer: then it is long_black
-  std::size_t length;             // its length, as wide as a pointer to add it to one
-  const MoveStep* next;           // the first step of the next line state's row
+  unsigned char
+      text[kStepText];   // the separator, unless it is longer: then it is long_black_separator
+  std::size_t length;    // its length, as wide as a pointer to add it to one
+  const MoveStep* next;  // the first step of the next line state's row
 };
 
 // The table, and the line state as the first step of its row. The steps point into the table: it
 // is filled where it is used, and never copied.
 struct MoveLines {
   MoveStep steps[kLineStates][kDelimiterKinds];
-  const MoveStep* state;
+  const MoveStep* row;  // the line state: the first step of its row
   bool two_lines;
-  bool long_number;  // Black's separator is longer than a step holds: it is in long_black
-  unsigned char long_black[kLineBreakText.length + kTokenSize + kBlackMarkLength + kRunCopy];
+  bool long_number;  // Black's separator is longer than a step holds: it is in long_black_separator
+  unsigned char
+      long_black_separator[kLineBreakText.length + kTokenSize + kBlackMarkLength + kRunCopy];
 };
 
-// Fills the table for the layout, with the line state at Idle.
+// Fills the table for the layout, with the line state at kIdle.
 void init_move_lines(MoveLines* lines, bool two_lines);
 
 // A bit that is set in every delimiter of kind kEndsNumber and clear in every other, found from
@@ -111,8 +113,8 @@ inline const MoveStep* step_for(const MoveStep* row, unsigned char delimiter) {
 
 // Writes the `length` bytes at `token`, which `delimiter` ended, after the separator that the
 // line state *row calls for, and moves *row on; returns the end of what it wrote. The separator
-// must stand in its step (not long_black); `token` and `out` need kRunCopy bytes to spare, and
-// `out` kStepText too.
+// must stand in its step (not long_black_separator); `token` and `out` need kRunCopy bytes to
+// spare, and `out` kStepText too.
 inline unsigned char* put_move_token(unsigned char* out, const MoveStep** row,
                                      unsigned char delimiter, const unsigned char* token,
                                      std::size_t length) {
@@ -127,24 +129,25 @@ inline unsigned char* put_move_token(unsigned char* out, const MoveStep** row,
 // output.
 inline unsigned char* settle_number(unsigned char* out, const MoveLines* lines,
                                     const MoveStep** row) {
-  if (*row != lines->steps[NumberPending]) return out;
+  if (*row != lines->steps[kNumberPending]) return out;
   std::memcpy(out, kNumberMarkText.bytes, kRunCopy);
-  *row = lines->steps[AfterNumber];
+  *row = lines->steps[kAfterNumber];
   return out + kNumberMarkText.length;
 }
 
-// Sets the Black separator of the long move number `number` of `length` characters in long_black.
+// Sets the Black separator of the long move number `number` of `length` characters in
+// long_black_separator.
 void set_long_black_separator(MoveLines* lines, const unsigned char* number, std::size_t length);
 
 // Sets Black's separator of the two-line layout for the move number `number` of `length`
 // characters (kFastNumber bytes readable). Returns false when it is too long for its step: then
-// it stands in long_black and the table is marked long_number.
+// it stands in long_black_separator and the table is marked long_number.
 inline bool set_black_separator(MoveLines* lines, const unsigned char* number, std::size_t length) {
   if (length > kFastNumber) [[unlikely]] {
     set_long_black_separator(lines, number, length);
     return false;
   }
-  MoveStep& black = lines->steps[ExpectBlack][kEndsToken];
+  MoveStep& black = lines->steps[kExpectBlack][kEndsToken];
   unsigned char* text = black.text + kLineBreakText.length;
   std::memcpy(text, number, kFastNumber);
   std::memcpy(text + length, kBlackMark, kBlackMarkLength);

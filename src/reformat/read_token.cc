@@ -5,7 +5,7 @@ namespace kestrow {
 int read_token(TextStream* input, char* token, char* delimiter, int max_length,
                const DelimiterSet& delimiters, std::size_t* text_length) {
   // The indicator is tested once, before reading: within the call the end arrives as a character.
-  if (at_end(input)) return AtEnd;
+  if (at_end(input)) return kAtEnd;
   const std::size_t limit = max_length > 0 ? static_cast<std::size_t>(max_length) : 0;
   std::size_t stored = 0;
   std::size_t text = limit;  // where the text ends: the first zero byte, if any
@@ -33,10 +33,10 @@ int read_token(TextStream* input, char* token, char* delimiter, int max_length,
     }
     consume(input, i);
   }
-  if (stored == limit) return Overflow;  // also for a limit of 0, with nothing read
+  if (stored == limit) return kOverflow;  // also for a limit of 0, with nothing read
   token[stored] = '\0';
   *text_length = text < stored ? text : stored;
-  return Complete;
+  return kComplete;
 }
 
 }  // namespace kestrow

@@ -14,9 +14,9 @@ namespace kestrow {
 
 // What one call of read_token did.
 enum ReaderStatus {
-  AtEnd = -1,    // the end-of-file indicator was already up: nothing read, nothing stored
-  Complete = 0,  // a delimiter (stored in *delimiter) or the end of the input (0) ended the token
-  Overflow = 1,  // max_length characters read and none was a delimiter; *delimiter untouched
+  kAtEnd = -1,    // the end-of-file indicator was already up: nothing read, nothing stored
+  kComplete = 0,  // a delimiter (stored in *delimiter) or the end of the input (0) ended the token
+  kOverflow = 1,  // max_length characters read and none was a delimiter; *delimiter untouched
 };
 
 // What a character is to the reader: part of the token, a delimiter, or the zero byte (part of
@@ -40,11 +40,11 @@ constexpr DelimiterSet make_delimiter_set(const char* characters) {
 
 // Reads the next token from `input` into `token` and returns its status.
 // `token` must hold max_length bytes; each character of `delimiters` ends a token (the zero byte
-// never does: it is stored like any other character). On Complete `token` holds the characters
+// never does: it is stored like any other character). On kComplete `token` holds the characters
 // before the delimiter followed by a zero, *delimiter the delimiter, or 0 when the input ran out,
 // and *text_length the length of the token's text: its characters up to the first zero byte. On
-// Overflow `token` holds max_length characters and no zero. The delimiter itself is consumed;
-// after Overflow, the next call starts at the character after the last one stored.
+// kOverflow `token` holds max_length characters and no zero. The delimiter itself is consumed;
+// after kOverflow, the next call starts at the character after the last one stored.
 int read_token(TextStream* input, char* token, char* delimiter, int max_length,
                const DelimiterSet& delimiters, std::size_t* text_length);
 

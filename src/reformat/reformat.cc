@@ -14,14 +14,14 @@ constexpr DelimiterSet kMoveSet = make_delimiter_set(kMoveDelimiters);
 
 // The general path: reads the next token through read_token and writes it, or the tag it opens;
 // returns false once the input has ended. Every byte due is written before it reads.
-bool take_token(TextStream* input, TextStream* output, MoveLines* lines, char* token) {
+bool read_and_write_token(TextStream* input, TextStream* output, MoveLines* lines, char* token) {
   settle_number(lines, output);
   char delimiter = 0;
   std::size_t length = 0;
   const int status =
       read_token(input, token, &delimiter, static_cast<int>(kTokenSize), kMoveSet, &length);
-  if (status == AtEnd) return false;
-  if (status == Overflow) return true;  // the run of characters is dropped: read on
+  if (status == kAtEnd) return false;
+  if (status == kOverflow) return true;  // the run of characters is dropped: read on
   const auto* const text = reinterpret_cast<const unsigned char*>(token);
   if (delimiter == kTagOpen) {
     put_text(output, kLineBreak, length_of(kLineBreak));
@@ -50,7 +50,7 @@ int reformat(TextStream* input, TextStream* output, bool two_lines) {
     if (!lines.long_number && walk(input, &lines, output) == kTagContent) {
       more = copy_tag_content(input, output, token);
     } else {
-      more = take_token(input, output, &lines, token);
+      more = read_and_write_token(input, output, &lines, token);
     }
   }
   settle_number(&lines, output);

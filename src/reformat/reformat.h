@@ -1,6 +1,7 @@
 // The reformatter: reads a whole PGN input token by token and writes it in Kestrow's layout.
-// Every move number starts a line; White's and Black's moves follow it, joined by ", ", or, in
-// the two-line layout, Black's move goes on a line of its own after the number and ". ...,".
+// Every move number starts a line; White's and Black's moves follow it, joined by the one-line
+// separator, or, in the two-line layout, Black's move goes on a line of its own after the number
+// and Black's mark (the texts are grammar.h's).
 // Tags are written one to a line, each game's Event tag after the game separator. The output
 // opens with the banner. Nothing is allocated: all state lives in one call.
 

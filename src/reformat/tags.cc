@@ -15,7 +15,7 @@ bool copy_tag_content(TextStream* input, TextStream* output, char* token) {
   std::size_t length = 0;
   const int status =
       read_token(input, token, &delimiter, static_cast<int>(kTokenSize), kTagSet, &length);
-  if (status != Complete) return true;  // an over-long tag is left to be read as move text
+  if (status != kComplete) return true;  // an over-long tag is left to be read as move text
   const auto* content = reinterpret_cast<const unsigned char*>(token);
   unsigned char* out = put_game_separator(reserve_output(output), content);
   *out++ = static_cast<unsigned char>(kTagOpen);

@@ -79,9 +79,9 @@ struct Walk {
   const unsigned char* start;  // the token being read
   const unsigned char* base;   // the first byte of the word being walked
   const Masks* masks_at;       // its masks
-  std::uint64_t from;          // its bytes yet to walk
+  std::uint64_t unwalked;      // its bytes yet to walk, as a mask
   unsigned char* out;          // where the output's next byte goes
-  const MoveStep* row;         // the line state
+  const MoveStep* row;         // the line state, as MoveLines::row
   Masks* masks;                // kMostWords of them
 };
 
@@ -105,7 +105,7 @@ KESTROW_WALK_STEP void go_to(Walk* w, const unsigned char* at) {
   w->start = at;
   w->base = input_block(w->input) + offset / kWordSize * kWordSize;
   w->masks_at = w->masks + offset / kWordSize;
-  w->from = ~std::uint64_t{0} << (offset % kWordSize);
+  w->unwalked = ~std::uint64_t{0} << (offset % kWordSize);
 }
 
 // Hands the output over and takes its room afresh.
@@ -128,7 +128,7 @@ KESTROW_WALK_STEP bool keep_and_read(Walk* w, const unsigned char* keep_from) {
 // start where the general path takes over, at a token it must read. Only the first can end a token
 // begun before the word, and next_word() saw to it that such a token is shorter than kTokenSize.
 template <bool kTwoLines>
-KESTROW_WALK_STEP bool take_tokens(Walk* w, std::uint64_t ends) {
+KESTROW_WALK_STEP bool write_tokens(Walk* w, std::uint64_t ends) {
   for (; ends != 0; ends &= ends - 1) {
     const unsigned char* const end = w->base + first_bit(ends);
     const auto length = static_cast<std::size_t>(end - w->start);
@@ -152,7 +152,7 @@ enum Went { kStopped, kSameWord, kOtherWord };
 // Writes the tag whose opening bracket is at `open` and goes on after it. Stops, with the tag's
 // line break written and the walk's start at its content, when the general path must copy that
 // content.
-KESTROW_WALK_STEP Went take_tag(Walk* w, const unsigned char* open) {
+KESTROW_WALK_STEP Went write_tag(Walk* w, const unsigned char* open) {
   // The token before the bracket is dropped. The line break is written before the content is
   // read, as the general path does.
   w->out = settle_number(w->out, w->lines, &w->row);
@@ -184,7 +184,7 @@ KESTROW_WALK_STEP Went take_tag(Walk* w, const unsigned char* open) {
   // Most tags end in the word where they began.
   if (after - w->base < static_cast<std::ptrdiff_t>(kWordSize)) {
     w->start = after;
-    w->from = ~std::uint64_t{0} << (after - w->base);
+    w->unwalked = ~std::uint64_t{0} << (after - w->base);
     return kSameWord;
   }
   go_to(w, after);
@@ -193,7 +193,7 @@ KESTROW_WALK_STEP Went take_tag(Walk* w, const unsigned char* open) {
 
 // At the zero byte at `zero`: reads on when it stands after the ready bytes, keeping the token
 // begun before it; returns false when the general path must take over.
-KESTROW_WALK_STEP bool take_zero(Walk* w, const unsigned char* zero) {
+KESTROW_WALK_STEP bool read_past_zero(Walk* w, const unsigned char* zero) {
   // A zero within a token, or after one too long, or the end of the input: the general path's.
   if (zero != ready_end(w->input) || zero - w->start >= static_cast<std::ptrdiff_t>(kTokenSize)) {
     return false;
@@ -213,7 +213,7 @@ KESTROW_WALK_STEP bool take_zero(Walk* w, const unsigned char* zero) {
 KESTROW_WALK_STEP bool next_word(Walk* w) {
   w->base += kWordSize;
   ++w->masks_at;
-  w->from = ~std::uint64_t{0};
+  w->unwalked = ~std::uint64_t{0};
   return w->base + kWordSize - w->start <= static_cast<std::ptrdiff_t>(kTokenSize);
 }
 
@@ -223,15 +223,15 @@ template <bool kTwoLines>
 KESTROW_WALK_STEP bool walk_word(Walk* w, WalkStop* stop) {
   for (;;) {
     // The delimiters before the first rare byte, if any, then that byte.
-    const std::uint64_t rares = (*w->masks_at)[kRares] & w->from;
-    if (!take_tokens<kTwoLines>(w,
-                                (*w->masks_at)[kEnds] & w->from & ((rares & (~rares + 1)) - 1))) {
+    const std::uint64_t rares = (*w->masks_at)[kRares] & w->unwalked;
+    if (!write_tokens<kTwoLines>(
+            w, (*w->masks_at)[kEnds] & w->unwalked & ((rares & (~rares + 1)) - 1))) {
       return false;
     }
     if (rares == 0) return next_word(w);
     const unsigned char* const rare = w->base + first_bit(rares);
-    if (*rare != static_cast<unsigned char>(kTagOpen)) return take_zero(w, rare);
-    const Went went = take_tag(w, rare);
+    if (*rare != static_cast<unsigned char>(kTagOpen)) return read_past_zero(w, rare);
+    const Went went = write_tag(w, rare);
     if (went == kStopped) {
       *stop = kTagContent;
       return false;
@@ -248,7 +248,7 @@ WalkStop walk_layout(TextStream* input, MoveLines* lines, TextStream* output) {
   w.input = input;
   w.output = output;
   w.lines = lines;
-  w.row = lines->state;
+  w.row = lines->row;
   w.out = reserve_output(output);
   go_to(&w, ready_begin(input));
   mark(&w, static_cast<std::size_t>(w.masks_at - masks));
@@ -264,7 +264,7 @@ WalkStop walk_layout(TextStream* input, MoveLines* lines, TextStream* output) {
     word_out = w.out;
   } while (walk_word<kTwoLines>(&w, &stop));
   KESTROW_CHECK(w.out - word_out <= static_cast<std::ptrdiff_t>(kMostPerWord));
-  lines->state = w.row;
+  lines->row = w.row;
   set_position(input, w.start);
   commit_output(output, w.out);
   return stop;

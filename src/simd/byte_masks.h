@@ -18,8 +18,10 @@
 #ifndef KESTROW_SIMD_BYTE_MASKS_H_
 #define KESTROW_SIMD_BYTE_MASKS_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #include "simd/byte_set.h"
@@ -85,15 +87,16 @@ inline const NamedKernel kHeldKernels[] = {
 // The kernel named `pinned` (null when nothing is) if this build holds it and this CPU runs it,
 // else the best that this CPU runs.
 inline Kernel choose_kernel(const char* pinned) {
-  Kernel best = Kernel::kBaseline;
-  for (const NamedKernel& held : kHeldKernels) {
-    if (held.runs) best = held.kernel;
-  }
-  if (pinned == nullptr) return best;
-  for (const NamedKernel& held : kHeldKernels) {
-    if (held.runs && held.name == pinned) return held.kernel;
-  }
-  return best;
+  const auto* const end = std::end(kHeldKernels);
+  const auto* const named =
+      pinned == nullptr ? end : std::find_if(std::begin(kHeldKernels), end, [&](const auto& held) {
+        return held.runs && held.name == pinned;
+      });
+  if (named != end) return named->kernel;
+  // The portable kernel, first, runs everywhere.
+  return std::find_if(std::rbegin(kHeldKernels), std::rend(kHeldKernels),
+                      [](const auto& held) { return held.runs; })
+      ->kernel;
 }
 
 // The kernel of this run, chosen once at start-up.

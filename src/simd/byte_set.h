@@ -48,7 +48,7 @@ consteval ByteSet byte_set(std::initializer_list<unsigned char> members) {
 
 // A cheap test that takes in every member of a set and few other bytes: a byte passes when its
 // XOR with `key` is below `bound`.
-struct NearTest {
+struct XorBound {
   unsigned char key;
   unsigned bound;
 };
@@ -56,8 +56,8 @@ struct NearTest {
 // The test with the lowest bound for kSet that lets none of kCommon pass; the bound must come out
 // at 0x80 or less.
 template <ByteSet kSet, ByteSet kCommon>
-consteval NearTest near_test() {
-  NearTest best{0, 0x100};
+consteval XorBound tightest_xor_bound() {
+  XorBound best{0, 0x100};
   for (unsigned key = 0; key < 0x100; ++key) {
     unsigned bound = 0;
     for (std::size_t i = 0; i < kSet.count; ++i) {
@@ -71,9 +71,9 @@ consteval NearTest near_test() {
       for (std::size_t k = 0; k < kSet.count; ++k) member = member || kSet.bytes[k] == byte;
       if (!member && (byte ^ key) < bound) lets_in = true;
     }
-    if (bound < best.bound && !lets_in) best = NearTest{static_cast<unsigned char>(key), bound};
+    if (bound < best.bound && !lets_in) best = XorBound{static_cast<unsigned char>(key), bound};
   }
-  if (best.bound > 0x80) throw "no near test for this set";
+  if (best.bound > 0x80) throw "no XOR bound for this set";
   return best;
 }
 

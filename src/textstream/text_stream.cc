@@ -253,6 +253,4 @@ void put_text(TextStream* output, const char* text, std::size_t count) {
   }
 }
 
-void put_text(TextStream* output, const char* text) { put_text(output, text, std::strlen(text)); }
-
 }  // namespace kestrow

@@ -8,7 +8,7 @@
 // kStreamBufferSize bytes, but for the last write of a stream, which may be shorter. A stream is
 // used by one thread at a time, and is an input or an output from opening to closing.
 //
-// Besides the plain calls (get_char, put_text), a fast client gets a view of the buffer:
+// Besides the plain calls (refill, put_text), a fast client gets a view of the buffer:
 //  - an input's ready bytes (ready_bytes) are followed by kInputPadding zero bytes that may be
 //    read, and a client may keep the start of a token in the buffer while the next block is read
 //    after it (keep_and_refill);
@@ -48,9 +48,6 @@ constexpr std::size_t kOutputReserve = 8 * kStreamBufferSize;
 // block between calls, and the room after it.
 constexpr std::size_t kStreamRoom = kStreamBufferSize + kOutputReserve;
 static_assert(kMostKept + kStreamBufferSize + kInputPadding <= kStreamRoom);
-
-// The value get_char returns when there is nothing more to read.
-constexpr int kEndOfInput = -1;
 
 // The buffer comes first, for its alignment. Under AddressSanitizer a guard follows it, poisoned
 // while the stream is open, so that a byte written past the output's room is reported wherever the
@@ -94,9 +91,6 @@ bool names_same_file(const TextStream* stream, const char* path);
 // write on the stream failed, or when closing did.
 bool close_stream(TextStream* stream);
 
-// True when a read or a write on the stream has failed so far.
-inline bool has_failed(const TextStream* stream) { return stream->failed; }
-
 // The end-of-file indicator: raised by the call that first finds the end of the input or a
 // Ctrl-Z, not before; a failed read leaves it down.
 inline bool at_end(const TextStream* input) { return input->at_end; }
@@ -104,12 +98,6 @@ inline bool at_end(const TextStream* input) { return input->at_end; }
 // Reads the next block into an input whose ready bytes are used up; returns the count of bytes
 // now ready, 0 at the end of the input (raising the end-of-file indicator) or after a failed read.
 std::size_t refill(TextStream* input);
-
-// Returns the next byte of the input (0 to 255), or kEndOfInput at its end or after a failed read.
-inline int get_char(TextStream* input) {
-  if (input->position == input->length && refill(input) == 0) return kEndOfInput;
-  return input->buffer[input->position++];
-}
 
 // Points *bytes at the input's ready bytes and returns their count, refilling an input whose
 // ready bytes are used up; 0 at the end, as refill(). kInputPadding zero bytes follow them.
@@ -176,9 +164,6 @@ constexpr Byte* copy_as_text(Byte* out, const char* text, std::size_t count) {
 
 // Writes the `count` bytes of `text`, each line feed as kLineEnd.
 void put_text(TextStream* output, const char* text, std::size_t count);
-
-// Writes the zero-terminated `text`, each line feed as kLineEnd.
-void put_text(TextStream* output, const char* text);
 
 // A text with every line feed turned into kLineEnd at compile time, for a fast client's copies.
 template <std::size_t kRoom>

@@ -11,6 +11,11 @@
 #   output NAME [/2]      the whole output file of example NAME, line breaks shown as such
 #   recipe NAME           a "Many files" recipe, run in a folder of games: NAME posix... in a
 #                         POSIX shell, NAME cmd... in cmd.exe under Wine
+#   text NAME             prose that quotes a text the program writes: the paragraph after the
+#                         marker (up to an empty line, or to the manual's next request) quotes it,
+#                         in backquotes in the README, in double quotes elsewhere. NAME is
+#                         `separator`, what joins White's and Black's moves, or `black`, what stands
+#                         between the move number's full stop and space and Black's move with /2.
 # An output block ends with an empty line when the file ends with a line break (not shown in
 # README.txt, whose blocks end with their last indented line).
 #   docs_test.sh README MANUAL README.txt.in KESTROW...
@@ -47,6 +52,34 @@ block() {
     if [ "$1" = "$manual" ]; then sed -e 's/\\&//g' -e 's/\\-/-/g' -e 's/\\e/\\/g'; else cat; fi
 }
 
+# paragraph FILE MARKER N: the lines after the Nth line "... check: MARKER ..." (and any markers
+# right after it) up to an empty line or, in the manual, a request.
+paragraph() {
+  awk -v marker="$2" -v n="$3" '
+    !found && (index($0, "<!-- check: " marker " -->") == 1 || $0 == ".\\\" check: " marker) {
+      if (++seen == n) found = 1
+      next
+    }
+    found && /(^<!-- check: |^\.\\" check: )/ { next }
+    found && (/^$/ || /^\.[A-Z]/) { exit }
+    found { print }' "$1" | sed -e 's/\\&//g' -e 's/\\-/-/g'
+}
+
+# program_text NAME: the text NAME (see above) as the program writes it.
+program_text() {
+  printf '1. a b' > text.pgn
+  case $1 in
+    separator)
+      "${tool[@]}" text.pgn text.out < /dev/null
+      tr -d '\r' < text.out | tail -n 1 | sed -e 's/^1\. a//' -e 's/b$//'
+      ;;
+    black)
+      "${tool[@]}" text.pgn text.out /2 < /dev/null
+      tr -d '\r' < text.out | tail -n 1 | sed -e 's/^1\. //' -e 's/b$//'
+      ;;
+  esac
+}
+
 # as_shown FILE: the output file as a block shows it: line breaks without their CR, and a line
 # break after the last line.
 as_shown() { tr -d '\r' < "$1"; echo; }
@@ -55,6 +88,7 @@ check_doc() {  # check_doc FILE
   local doc=$1 label
   label=$(basename "$doc")
   local found=0
+  local -A texts=()  # the count of the text markers of each NAME so far
   while read -r kind name args; do
     found=$((found + 1))
     case $kind in
@@ -95,6 +129,25 @@ check_doc() {  # check_doc FILE
         ;;
       recipe)
         check_recipe "$doc" "$name"
+        ;;
+      text)
+        local want quoted
+        want=$(program_text "$name")
+        if [ -z "$want" ]; then
+          fail "$label: no text '$name' in the program's output"
+          continue
+        fi
+        quoted="\"$want\""
+        [ "$doc" = "$readme" ] && quoted="\`$want\`"
+        texts[$name]=$((${texts[$name]:-0} + 1))
+        paragraph "$doc" "$kind $name" "${texts[$name]}" | tr '\n' ' ' > paragraph
+        # In the README a quote may stand within a longer code span, as in an example.
+        if grep -q -F -- "$quoted" paragraph ||
+          { [ "$doc" = "$readme" ] && grep -o '`[^`]*`' paragraph | grep -q -F -- "$want"; }; then
+          pass
+        else
+          fail "$label: the paragraph after 'check: text $name' does not quote the program's '$want'"
+        fi
         ;;
       *) fail "$label: unknown check '$kind'" ;;
     esac

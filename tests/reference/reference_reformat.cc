@@ -66,29 +66,29 @@ void write(std::string* out, const std::string& text) {
 
 // ---- The token reader ----
 
-enum Status { AtEnd = -1, Complete = 0, Overflow = 1 };
+enum Status { kAtEnd = -1, kComplete = 0, kOverflow = 1 };
 
 constexpr std::size_t kMaxLength = 512;
 
 // Reads characters into `token` until one of `delimiters`, kMaxLength characters, or the end.
 int read_token(Input* in, std::string* token, char* delimiter, const std::string& delimiters) {
-  if (in->end_of_file) return AtEnd;
+  if (in->end_of_file) return kAtEnd;
   token->clear();
   for (;;) {
     int c = get(in);
     if (c == kEnd) {
       *delimiter = 0;
-      return Complete;
+      return kComplete;
     }
     for (char d : delimiters) {
       // cppcheck-suppress useStlAlgorithm ; a plain loop says plainly what a delimiter is
       if (static_cast<char>(c) == d) {
         *delimiter = d;
-        return Complete;
+        return kComplete;
       }
     }
     *token += static_cast<char>(c);  // a zero byte too: it is a character like any other
-    if (token->size() == kMaxLength) return Overflow;
+    if (token->size() == kMaxLength) return kOverflow;
   }
 }
 
@@ -118,7 +118,7 @@ bool is_event_tag(const std::string& content) {
 
 // ---- Move lines ----
 
-enum LineState { Idle, AfterNumber, ExpectWhite, ExpectBlack };
+enum LineState { kIdle, kAfterNumber, kExpectWhite, kExpectBlack };
 
 }  // namespace
 
@@ -129,20 +129,20 @@ std::string reference_reformat(const std::string& input, bool two_lines,
   write(&out, kestrow::kBannerCredit);
   write(&out, kestrow::kBannerAddress);
 
-  LineState state = Idle;
+  LineState state = kIdle;
   std::string prefix;  // the move number and ". ", then "...," once the number is written
   std::string token;
   char delimiter = ' ';  // not the end marker before the first token
   do {
     int status = read_token(&in, &token, &delimiter, " .[\n");
-    if (status == AtEnd) break;
-    if (status == Overflow) continue;  // 512 characters without a delimiter are dropped
+    if (status == kAtEnd) break;
+    if (status == kOverflow) continue;  // 512 characters without a delimiter are dropped
     std::string text = text_of(token);
 
     if (delimiter == '.') {
       // A move number: a new line with the number, a full stop and a space.
       prefix = text + ". ";
-      state = AfterNumber;
+      state = kAfterNumber;
       write(&out, "\n" + prefix);
       prefix += "...,";
     } else if (delimiter == '[') {
@@ -150,7 +150,7 @@ std::string reference_reformat(const std::string& input, bool two_lines,
       // token before the "[" is dropped; so is a tag of 512 characters or more. A tag cut off by
       // the end of the input gets no "]".
       write(&out, "\n");
-      if (read_token(&in, &token, &delimiter, "]") == Complete) {
+      if (read_token(&in, &token, &delimiter, "]") == kComplete) {
         std::string content = text_of(token);
         if (is_event_tag(content)) write(&out, "\n" + std::string(44, '_') + "\n");
         write(&out, "[" + content);
@@ -158,15 +158,15 @@ std::string reference_reformat(const std::string& input, bool two_lines,
       }
     } else if (delimiter == ' ' || delimiter == '\n' || !text.empty()) {
       // A space, a line break, or the end of the input after a last token that has text.
-      if (state == AfterNumber) {
+      if (state == kAfterNumber) {
         write(&out, text);
-        state = ExpectWhite;
-      } else if (state == ExpectWhite) {
+        state = kExpectWhite;
+      } else if (state == kExpectWhite) {
         write(&out, text);
-        state = ExpectBlack;
-      } else if (state == ExpectBlack) {
+        state = kExpectBlack;
+      } else if (state == kExpectBlack) {
         write(&out, two_lines ? "\n" + prefix + text : ", " + text);
-        state = Idle;
+        state = kIdle;
       } else {
         write(&out, " " + text);
       }
