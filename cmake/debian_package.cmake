@@ -30,7 +30,6 @@ tag stands on a line of its own, and a line of underscores stands before
 every game. The copy is for reading and printing; chess programs will not
 read it back as PGN. Kestrow writes every line break as CR LF, the way of
 Windows text files, on every platform.")
-set(CPACK_STRIP_FILES ON)
 # The control files with the permissions dpkg gives them (0644), whatever the umask.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

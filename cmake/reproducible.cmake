@@ -23,12 +23,10 @@ if(MINGW)
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
-# Folders made while installing get the usual permissions whatever the umask of the one who builds,
-# for `cmake --install` and for the packages alike.
-set(KESTROW_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KESTROW_DIRECTORY_PERMISSIONS})
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KESTROW_DIRECTORY_PERMISSIONS})
+# Permissions: the folders that installing makes are made with fixed ones (install_folders.cmake,
+# run from the top CMakeLists.txt), and CPack sets those of everything it packs
+# (package_modes.cmake). CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS alone does not do it: CMake
+# 3.25 makes an install destination's folders with the umask's permissions all the same.
 
 # The packages date every file they hold from the last commit (reproducible_package.cmake, run by
 # CPack before it makes each package).

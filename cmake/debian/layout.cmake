@@ -16,9 +16,17 @@ function(gzip_file file)
   execute_process(COMMAND gzip -9nf "${file}" COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
+# A page that is a link to another (kestrow.1 to Kestrow.1) becomes a link to the other's gzipped
+# file.
 file(GLOB pages "${root}/share/man/man1/*.1")
 foreach(page IN LISTS pages)
-  gzip_file("${page}")
+  if(IS_SYMLINK "${page}")
+    file(READ_SYMLINK "${page}" target)
+    file(REMOVE "${page}")
+    file(CREATE_LINK "${target}.gz" "${page}.gz" SYMBOLIC)
+  else()
+    gzip_file("${page}")
+  endif()
 endforeach()
 
 file(RENAME "${root}/share/doc/${CPACK_PACKAGE_NAME}" "${root}/share/doc/staged")

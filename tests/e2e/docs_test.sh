@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# What the README, the manual page and the Windows users' README.txt show of the program, checked
-# against the program itself. A block is marked by a line before it: "<!-- check: KIND ARGS -->"
-# in the README, where the block is the fenced one that follows; '.\" check: KIND ARGS' in the
+# What the README, the documents beside the manual page (docs/*.md), the manual page and the
+# Windows users' README.txt show of the program, checked against the program itself. A block is
+# marked by a line before it: "<!-- check: KIND ARGS -->" in the README and in docs/*.md, where the
+# block is the fenced one that follows; '.\" check: KIND ARGS' in the
 # manual page, where the block is the text between .nf and .fi; and "<!-- check: KIND ARGS -->" in
 # the source of README.txt (its markers are taken out when it is made), where the block is the
 # lines indented by four spaces right after the marker, empty lines between them included.
@@ -9,15 +10,17 @@
 #   banner                the output of an empty input
 #   input NAME            the input of example NAME
 #   output NAME [/2]      the whole output file of example NAME, line breaks shown as such
-#   recipe NAME           a "Many files" recipe, run in a folder of games: NAME posix... in a
-#                         POSIX shell, NAME cmd... in cmd.exe under Wine
+#   recipe NAME           a "Many files" recipe, run in folders of games (see check_recipe):
+#                         NAME posix... in a POSIX shell, NAME batch... by cmd.exe under Wine
 #   text NAME             prose that quotes a text the program writes: the paragraph after the
 #                         marker (up to an empty line, or to the manual's next request) quotes it,
-#                         in backquotes in the README, in double quotes elsewhere. NAME is
+#                         in backquotes in Markdown, in double quotes elsewhere. NAME is
 #                         `separator`, what joins White's and Black's moves, or `black`, what stands
 #                         between the move number's full stop and space and Black's move with /2.
 # An output block ends with an empty line when the file ends with a line break (not shown in
 # README.txt, whose blocks end with their last indented line).
+# The README, the manual page and README.txt.in must each hold marked blocks; a document in docs/
+# may hold none.
 #   docs_test.sh README MANUAL README.txt.in KESTROW...
 here=$(cd "$(dirname "$0")" && pwd)
 readme=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -84,8 +87,8 @@ program_text() {
 # break after the last line.
 as_shown() { tr -d '\r' < "$1"; echo; }
 
-check_doc() {  # check_doc FILE
-  local doc=$1 label
+check_doc() {  # check_doc FILE [optional]
+  local doc=$1 optional=${2:-} label
   label=$(basename "$doc")
   local found=0
   local -A texts=()  # the count of the text markers of each NAME so far
@@ -138,12 +141,12 @@ check_doc() {  # check_doc FILE
           continue
         fi
         quoted="\"$want\""
-        [ "$doc" = "$readme" ] && quoted="\`$want\`"
+        [[ "$doc" == *.md ]] && quoted="\`$want\`"
         texts[$name]=$((${texts[$name]:-0} + 1))
         paragraph "$doc" "$kind $name" "${texts[$name]}" | tr '\n' ' ' > paragraph
         # In the README a quote may stand within a longer code span, as in an example.
         if grep -q -F -- "$quoted" paragraph ||
-          { [ "$doc" = "$readme" ] && grep -o '`[^`]*`' paragraph | grep -q -F -- "$want"; }; then
+          { [[ "$doc" == *.md ]] && grep -o '`[^`]*`' paragraph | grep -q -F -- "$want"; }; then
           pass
         else
           fail "$label: the paragraph after 'check: text $name' does not quote the program's '$want'"
@@ -152,52 +155,114 @@ check_doc() {  # check_doc FILE
       *) fail "$label: unknown check '$kind'" ;;
     esac
   done < <(markers "$doc")
-  [ "$found" -gt 0 ] || fail "$label: no marked blocks"
+  [ "$found" -gt 0 ] || [ -n "$optional" ] || fail "$label: no marked blocks"
 }
 
-# check_recipe DOC NAME: runs the recipe in a folder of three games, one of them with a Cyrillic
-# name, and checks every output in out/.
+# check_recipe DOC NAME: runs a "Many files" recipe in three folders and checks what it did:
+# - three games, one with a Cyrillic name and one named in capitals (*.PGN): every output in out/
+#   as expected, exit status 0, nothing printed;
+# - two games where the output of one cannot be made (out/bad.pgn is a folder): the other done, the
+#   failed one named in what the recipe printed, and a non-zero exit status;
+# - no game at all: a message that there is no .pgn file, a non-zero exit status, and no out/ made.
+# NAME posix... runs in a POSIX shell with Kestrow on the PATH; NAME batch... is a batch file, run
+# as it stands by cmd.exe under Wine with Kestrow.exe in the folder.
 check_recipe() {
   local doc=$1 recipe=$2 shell
   case $recipe in
-    posix*) shell=posix && [ "$target" = posix ] || return 0 ;;
-    cmd*) shell=cmd && [ "$target" = windows ] || return 0 ;;
+    posix*) shell='posix' && [ "$target" = posix ] || return 0 ;;
+    batch*) shell='batch' && [ "$target" = windows ] || return 0 ;;
     *) fail "unknown recipe $recipe" && return 0 ;;
   esac
-  rm -rf games && mkdir games
-  local name
-  for name in move_lines two_games casual_game; do cp "$here/cases/$name.pgn" "games/$name.pgn"; done
-  mv games/casual_game.pgn games/партия.pgn
-  cp "$here/cases/casual_game.out" games/партия.expected
-  (
-    cd games || exit 1
-    if [ "$shell" = posix ]; then
-      # The tool on the PATH, as the recipe expects it.
-      mkdir bin && printf '#!/bin/sh\nexec %s "$@"\n' "$(printf '%q ' "${tool[@]}")" > bin/Kestrow
-      chmod +x bin/Kestrow
-      PATH="$PWD/bin:$PATH" sh -e -c "$(block "$doc" "recipe $recipe")"
-    else
-      # cmd runs the program from the current folder first. The recipe is for the prompt; it runs
-      # here as the batch file the README tells of, with %%f for %f: Wine's own way of handing a
-      # command line to cmd.exe escapes the quotes in it.
-      cp "${tool[-1]}" Kestrow.exe
-      block "$doc" "recipe $recipe" | sed -e 's/%\([a-z]\)/%%\1/g' -e 's/$/\r/' > recipe.bat
-      wine cmd /c recipe.bat < /dev/null
-    fi
-  ) > recipe.log 2>&1
-  local status=$?
-  for name in move_lines two_games партия; do
-    local want="$here/cases/$name.out"
-    [ "$name" = партия ] && want=games/партия.expected
-    if [ -f "games/out/$name.pgn" ] && cmp -s "games/out/$name.pgn" "$want"; then
+  local name status
+  # All games.
+  new_games
+  for name in move_lines two_games; do cp "$here/cases/$name.pgn" "games/$name.pgn"; done
+  cp "$here/cases/casual_game.pgn" games/партия.pgn
+  cp "$here/cases/bracket_in_value.pgn" games/GAMES.PGN
+  run_recipe "$doc" "$recipe" "$shell"
+  status=$?
+  expect_recipe "$recipe" "$status" 0
+  for name in move_lines two_games партия:casual_game GAMES.PGN:bracket_in_value; do
+    local want="$here/cases/${name#*:}.out" got="games/out/${name%%:*}"
+    [[ $got == *.PGN ]] || got=$got.pgn
+    if [ -f "$got" ] && cmp -s "$got" "$want"; then
       pass
     else
-      fail "recipe $recipe (exit status $status): out/$name.pgn missing or wrong: $(head -c 300 recipe.log)"
+      fail "recipe $recipe: $got missing or wrong: $(head -c 300 recipe.log)"
     fi
   done
+  # (Wine prints notes of its own, so what matters is that no game is named.)
+  if grep -q -i '\.pgn' recipe.log; then
+    fail "recipe $recipe named a game with every game done: $(head -c 300 recipe.log)"
+  else
+    pass
+  fi
+  # One game fails.
+  new_games
+  cp "$here/cases/move_lines.pgn" games/good.pgn
+  cp "$here/cases/two_games.pgn" games/bad.pgn
+  mkdir -p games/out/bad.pgn
+  run_recipe "$doc" "$recipe" "$shell"
+  status=$?
+  expect_recipe "$recipe" "$status" fails
+  if cmp -s games/out/good.pgn "$here/cases/move_lines.out"; then pass; else fail "recipe $recipe: with one game failing, the other was not done"; fi
+  if grep -q 'bad\.pgn' recipe.log && ! grep -q 'good\.pgn' recipe.log; then
+    pass
+  else
+    fail "recipe $recipe: the failed game is not named alone: $(head -c 300 recipe.log)"
+  fi
+  # No game.
+  new_games
+  echo notes > games/notes.txt
+  run_recipe "$doc" "$recipe" "$shell"
+  status=$?
+  expect_recipe "$recipe" "$status" fails
+  if grep -q -i 'no \.pgn' recipe.log && [ ! -e games/out ]; then
+    pass
+  else
+    fail "recipe $recipe: with no game, no message or an out folder made: $(head -c 300 recipe.log)"
+  fi
+}
+
+new_games() { rm -rf games && mkdir games; }
+
+# run_recipe DOC NAME SHELL: runs the recipe in games/, what it prints into recipe.log; returns its
+# exit status.
+run_recipe() {
+  (
+    cd games || exit 1
+    if [ "$3" = posix ]; then
+      # The tool on the PATH, as the recipe expects it; the folder of it out of the way.
+      local bin
+      bin=$(mktemp -d "$work/bin.XXXXXX")
+      printf '#!/bin/sh\nexec %s "$@"\n' "$(printf '%q ' "${tool[@]}")" > "$bin/Kestrow"
+      chmod +x "$bin/Kestrow"
+      PATH="$bin:$PATH" sh -e -c "$(block "$1" "recipe $2")"
+    else
+      # cmd runs the program from the current folder first; the batch file with CR LF line ends.
+      cp "${tool[-1]}" Kestrow.exe
+      block "$1" "recipe $2" | sed -e 's/$/\r/' > recipe.bat
+      wine cmd /c recipe.bat < /dev/null
+      local status=$?
+      rm -f Kestrow.exe recipe.bat
+      exit $status
+    fi
+  ) > recipe.log 2>&1
+}
+
+# expect_recipe NAME STATUS WANT: WANT is 0, or "fails" for any other status.
+expect_recipe() {
+  if { [ "$3" = 0 ] && [ "$2" -eq 0 ]; } || { [ "$3" = fails ] && [ "$2" -ne 0 ]; }; then
+    pass
+  else
+    fail "recipe $1: exit status $2, expected ${3/fails/non-zero}: $(head -c 300 recipe.log)"
+  fi
 }
 
 check_doc "$readme"
 check_doc "$manual"
 check_doc "$windows_readme"
+for doc in "$(dirname "$manual")"/*.md; do
+  [ -e "$doc" ] && check_doc "$doc" optional
+done
 finish docs
