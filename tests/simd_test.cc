@@ -173,8 +173,9 @@ TYPED_TEST(Kernels, LookupTakesTheEntryOfTheLowBits) {
     for (unsigned first = 0; first < 256; first += Vector::kWidth) {
       unsigned char bytes[Vector::kWidth];
       unsigned char got[Vector::kWidth];
-      for (unsigned i = 0; i < Vector::kWidth; ++i)
+      for (unsigned i = 0; i < Vector::kWidth; ++i) {
         bytes[i] = static_cast<unsigned char>(first + i * 17);
+      }
       const typename Vector::Bytes found = Vector::by_low_nibble(table, Vector::load(bytes));
       std::memcpy(got, &found, sizeof(got));
       for (unsigned i = 0; i < Vector::kWidth; ++i) {
