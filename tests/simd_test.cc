@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,9 +12,11 @@ namespace kestrow {
 namespace {
 
 // Every kernel this build holds, each behind the same four calls, so that one test checks them
-// all against the definition, whichever the build pins and whatever this CPU runs.
-#define KESTROW_KERNEL(name, space, runs)                                           \
+// all against the definition, whichever the build pins and whatever this CPU runs. `vector` is
+// the kernel's vector type (void for one without).
+#define KESTROW_KERNEL(name, space, runs, vector)                                   \
   struct name {                                                                     \
+    using Vector = vector;                                                          \
     static bool available() { return runs; }                                        \
     template <ByteSet... kSets>                                                     \
     static WordMasks<sizeof...(kSets)> word(const unsigned char* bytes) {           \
@@ -32,15 +36,18 @@ namespace {
     }                                                                               \
   };
 
-KESTROW_KERNEL(Portable, portable, true)
+KESTROW_KERNEL(Portable, portable, true, void)
 #ifdef KESTROW_HAVE_SSE2_KERNEL
-KESTROW_KERNEL(Sse2, sse2, true)
+KESTROW_KERNEL(Sse2, sse2, true, simd::sse2::Vector)
 #endif
 #ifdef KESTROW_HAVE_AVX2_KERNEL
-KESTROW_KERNEL(Avx2, avx2, simd::kCpuHasAvx2)
+KESTROW_KERNEL(Avx2, avx2, simd::kCpuHasAvx2, simd::avx2::Vector)
+#endif
+#ifdef KESTROW_HAVE_NEON_KERNEL
+KESTROW_KERNEL(Neon, neon, true, simd::neon::Vector)
 #endif
 #ifdef __wasm_simd128__
-KESTROW_KERNEL(Wasm, wasm, true)
+KESTROW_KERNEL(Wasm, wasm, true, simd::wasm::Vector)
 #endif
 
 template <typename Kernel>
@@ -54,6 +61,10 @@ using AllKernels = ::testing::Types<Portable
                                     ,
                                     Avx2
 #endif
+#ifdef KESTROW_HAVE_NEON_KERNEL
+                                    ,
+                                    Neon
+#endif
 #ifdef __wasm_simd128__
                                     ,
                                     Wasm
@@ -63,6 +74,9 @@ TYPED_TEST_SUITE(Kernels, AllKernels);
 
 // Sets like those the program names: several members, the zero byte, and a lone member.
 constexpr ByteSet kThree = byte_set({' ', '.', '\n'});
+// Four members with the same low four bits: a kernel that tells members by those bits cannot.
+constexpr ByteSet kSameLowBits = byte_set({'\t', ')', 'I', 'y'});
+static_assert(nibble_table<kThree>().usable && !nibble_table<kSameLowBits>().usable);
 constexpr ByteSet kWithZero = byte_set({'[', 0});
 constexpr ByteSet kOne = byte_set({'\r'});
 constexpr ByteSet kRare = byte_set({'\r', 0x1A});
@@ -92,10 +106,80 @@ TYPED_TEST(Kernels, MasksFollowTheDefinition) {
         std::memset(word, filler, sizeof(word));
         word[at] = static_cast<unsigned char>(value);
         word[(at * 7 + 3) % kWordSize] = static_cast<unsigned char>(value);
-        const auto masks = TypeParam::template word<kThree, kWithZero, kOne>(word);
+        const auto masks = TypeParam::template word<kThree, kWithZero, kOne, kSameLowBits>(word);
         ASSERT_EQ(masks[0], plain_mask(word, kThree)) << "value " << value << " at " << at;
         ASSERT_EQ(masks[1], plain_mask(word, kWithZero)) << "value " << value << " at " << at;
         ASSERT_EQ(masks[2], plain_mask(word, kOne)) << "value " << value << " at " << at;
+        ASSERT_EQ(masks[3], plain_mask(word, kSameLowBits)) << "value " << value << " at " << at;
+      }
+    }
+  }
+}
+
+// A vector type with the optional whole-word operations (see vector_kernel.inc).
+template <typename Vector>
+concept HasWordMask = requires(const unsigned char* p, typename Vector::Bytes* parts) {
+  Vector::load_word(p, parts);
+  { Vector::word_mask(parts) } -> std::same_as<std::uint64_t>;
+};
+
+// The whole-word mask, where a kernel has one, marks exactly the bytes whose lanes are all ones,
+// in order, from any alignment: each byte alone, and patterns in which every byte's neighbours
+// differ.
+TYPED_TEST(Kernels, WordMaskMarksTheBytesSet) {
+  using Vector = typename TypeParam::Vector;
+  if constexpr (!HasWordMask<Vector>) {
+    GTEST_SKIP() << "the kernel has no whole-word mask";
+  } else {
+    if (!TypeParam::available()) GTEST_SKIP() << "this CPU cannot run the kernel";
+    std::vector<std::uint64_t> patterns = {0, ~std::uint64_t{0}, 0x5555555555555555u,
+                                           0x8000000000000001u, 0x0123456789ABCDEFu};
+    for (std::size_t i = 0; i < kWordSize; ++i) {
+      patterns.push_back(std::uint64_t{1} << i);
+      patterns.push_back(~(std::uint64_t{1} << i));
+    }
+    alignas(64) unsigned char bytes[kWordSize + 1];
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{1}}) {
+      for (const std::uint64_t pattern : patterns) {
+        for (std::size_t i = 0; i < kWordSize; ++i) {
+          bytes[offset + i] = (pattern >> i & 1) != 0 ? 0xFF : 0;
+        }
+        typename Vector::Bytes parts[kWordSize / Vector::kWidth];
+        Vector::load_word(bytes + offset, parts);
+        EXPECT_EQ(Vector::word_mask(parts), pattern)
+            << std::hex << "pattern " << pattern << " at offset " << offset;
+      }
+    }
+  }
+}
+
+// A vector type with the optional lookup by a byte's low four bits (see vector_kernel.inc).
+template <typename Vector>
+concept HasLookup = requires(typename Vector::Bytes x) {
+  Vector::by_low_nibble(x, x);
+};
+
+// The lookup, where a kernel has one, takes the entry of a byte's low four bits: every byte value,
+// each lane with every high four bits.
+TYPED_TEST(Kernels, LookupTakesTheEntryOfTheLowBits) {
+  using Vector = typename TypeParam::Vector;
+  if constexpr (!HasLookup<Vector>) {
+    GTEST_SKIP() << "the kernel has no lookup";
+  } else {
+    if (!TypeParam::available()) GTEST_SKIP() << "this CPU cannot run the kernel";
+    unsigned char entries[16];
+    for (unsigned n = 0; n < 16; ++n) entries[n] = static_cast<unsigned char>(0xF0 - 7 * n);
+    const typename Vector::Bytes table = Vector::load(entries);
+    for (unsigned first = 0; first < 256; first += Vector::kWidth) {
+      unsigned char bytes[Vector::kWidth];
+      unsigned char got[Vector::kWidth];
+      for (unsigned i = 0; i < Vector::kWidth; ++i) {
+        bytes[i] = static_cast<unsigned char>(first + i * 17);
+      }
+      const typename Vector::Bytes found = Vector::by_low_nibble(table, Vector::load(bytes));
+      std::memcpy(got, &found, sizeof(got));
+      for (unsigned i = 0; i < Vector::kWidth; ++i) {
+        EXPECT_EQ(got[i], entries[bytes[i] & 0x0F]) << "byte " << int{bytes[i]} << " in lane " << i;
       }
     }
   }

@@ -3,14 +3,15 @@
 // loads the input and marks the members. Nothing here knows what the bytes mean.
 //
 // The kernels: portable 64-bit words on every CPU; SSE2 on x86-64, and AVX2 on the x86-64 CPUs
-// that have it; WebAssembly SIMD in the browser. A build holds every kernel its target can run
-// and takes the best the CPU runs, chosen once at start-up. KESTROW_SIMD in the environment
-// (portable, sse2 or avx2 on x86-64) pins one of them instead, so that each can be tested and
-// counted from one build, or a fault in one CPU avoided; a value that names no kernel the build
-// holds and the CPU runs is ignored. All give the same answers.
+// that have it; NEON on 64-bit ARM; WebAssembly SIMD in the browser. A build holds every kernel
+// its target can run and takes the best the CPU runs, chosen once at start-up. KESTROW_SIMD in the
+// environment (portable, sse2 or avx2 on x86-64; portable or neon on 64-bit ARM) pins one of them
+// instead, so that each can be tested and counted from one build, or a fault in one CPU avoided; a
+// value that names no kernel the build holds and the CPU runs is ignored. All give the same
+// answers.
 //
-// A target that holds one kernel (WebAssembly, 64-bit ARM) has no choice at run time; the CMake
-// option KESTROW_SIMD=portable builds any target with the portable kernel alone.
+// A target that holds one kernel (WebAssembly) has no choice at run time; the CMake option
+// KESTROW_SIMD=portable builds any target with the portable kernel alone.
 //
 // Reading: the functions read whole vectors, so each says how far past its bytes it may read.
 
@@ -33,6 +34,9 @@
 #elif defined(__SSE2__) || defined(_M_X64)
 #include "simd/x86_kernels.h"
 #define KESTROW_HAVE_SSE2_KERNEL 1
+#elif defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include "simd/neon_kernel.h"
+#define KESTROW_HAVE_NEON_KERNEL 1
 #endif
 
 namespace kestrow {
@@ -46,6 +50,9 @@ namespace baseline = portable;
 namespace baseline = wasm;
 #elif defined(KESTROW_HAVE_SSE2_KERNEL)
 namespace baseline = sse2;
+#define KESTROW_SIMD_RUNTIME_CHOICE 1
+#elif defined(KESTROW_HAVE_NEON_KERNEL)
+namespace baseline = neon;
 #define KESTROW_SIMD_RUNTIME_CHOICE 1
 #else
 namespace baseline = portable;
@@ -68,6 +75,9 @@ inline const NamedKernel kHeldKernels[] = {
     {"portable", Kernel::kPortable, true},
 #ifdef KESTROW_HAVE_SSE2_KERNEL
     {"sse2", Kernel::kBaseline, true},
+#endif
+#ifdef KESTROW_HAVE_NEON_KERNEL
+    {"neon", Kernel::kBaseline, true},
 #endif
 #ifdef KESTROW_HAVE_AVX2_KERNEL
     {"avx2", Kernel::kAvx2, kCpuHasAvx2},

@@ -77,6 +77,29 @@ consteval XorBound tightest_xor_bound() {
   return best;
 }
 
+// A table that tells the members of a set by their low four bits: a byte b is a member when it
+// equals bytes[b & 0x0F]. Usable when no two members share their low four bits; where no member
+// has them, the entry has other low bits, so that no byte equals it.
+struct NibbleTable {
+  std::array<unsigned char, 16> bytes;
+  bool usable;
+};
+
+// The nibble table of kSet.
+template <ByteSet kSet>
+consteval NibbleTable nibble_table() {
+  NibbleTable table{{}, true};
+  for (unsigned n = 0; n < 16; ++n) table.bytes[n] = static_cast<unsigned char>(n ^ 1u);
+  bool taken[16] = {};
+  for (std::size_t i = 0; i < kSet.count; ++i) {
+    const unsigned n = kSet.bytes[i] & 0x0Fu;
+    table.usable = table.usable && !taken[n];
+    taken[n] = true;
+    table.bytes[n] = kSet.bytes[i];
+  }
+  return table;
+}
+
 // The masks of one word for each of several sets, in the order the sets were named.
 template <std::size_t kSets>
 using WordMasks = std::array<std::uint64_t, kSets>;
