@@ -13,8 +13,8 @@
 
 const kVersion = '@KESTROW_SITE_VERSION@';
 const kCache = `kestrow-${kVersion}`;
-const kFiles = ['./', 'index.html', 'style.css', 'app.js', 'worker.js', 'fflate.js', 'Kestrow.js',
-  'Kestrow.wasm', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
+// Every file of the site as built, which the build writes in.
+const kFiles = ['./'].concat('@KESTROW_SITE_FILES@'.split(' '));
 
 // Fetches a file of the build for the store; a site put up incompletely, or a core served under
 // another type than browsers run it as, is not stored, so that the page goes on asking the site

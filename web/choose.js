@@ -1,0 +1,117 @@
+// How files come to the page: chosen in the file input, as a folder where the browser offers it,
+// or dropped anywhere on the page (files, and folders with their subfolders). A new choice takes
+// the result of the last run off the page.
+import {isPgn, kLargeFile, takeChoice} from './rules.js';
+import {canSave, kNoResult, state, update} from './state.js';
+import {choiceText, dropRefusedText} from './texts.js';
+
+const fileInput = /** @type {HTMLInputElement} */ (document.getElementById('file'));
+const folderInput = /** @type {HTMLInputElement} */ (document.getElementById('folder'));
+
+/** @typedef {import('./state.js').Chosen} Chosen */
+
+/**
+ * Takes a new choice: ready to run it, and nothing of an earlier run.
+ * @param {Chosen[]} list  the files, each path with the folders it was found in
+ * @param {string | null} [emptyFolder]  the folder taken in which no .pgn file was found
+ */
+export function choose(list, emptyFolder = null) {
+  const {list: chosen, folder} = takeChoice(list);
+  const total = chosen.reduce((sum, {file}) => sum + file.size, 0);
+  update({...kNoResult, chosen, folder, progress: null, memoryNote: total >= kLargeFile,
+    message: {text: choiceText(chosen, folder, emptyFolder), error: Boolean(emptyFolder)}});
+}
+
+/**
+ * The files of what was dropped: the files as they are, and the .pgn files of the folders, in
+ * their subfolders too, each with its path from the dropped folder.
+ * @param {FileSystemEntry[]} entries
+ * @returns {Promise<Chosen[]>}
+ */
+async function droppedFiles(entries) {
+  /** @type {Chosen[]} */
+  const found = [];
+  const visit = async (/** @type {FileSystemEntry} */ entry) => {
+    if (entry.isFile) {
+      const file = await new Promise((resolve, reject) =>
+        /** @type {FileSystemFileEntry} */ (entry).file(resolve, reject));
+      found.push({file, path: entry.fullPath.replace(/^\//, '')});
+      return;
+    }
+    const reader = /** @type {FileSystemDirectoryEntry} */ (entry).createReader();
+    for (;;) {
+      const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+      if (batch.length === 0) break;
+      for (const child of batch) {
+        if (child.isDirectory || isPgn(child.name)) await visit(child);
+      }
+    }
+  };
+  for (const entry of entries) await visit(entry);
+  return found;
+}
+
+/**
+ * A drop: refused during a run, with a word why; folders read for their .pgn files; files taken
+ * as they are, and named by the file input.
+ * @param {DataTransfer} data
+ */
+function dropped(data) {
+  const files = data.files;
+  if (files.length === 0) return;
+  if (state.run) {
+    update({message: {text: dropRefusedText([...files].map((file) => file.name)), error: true}});
+    return;
+  }
+  // A folder's entry can only be had while the drop is handled.
+  const entries = [...data.items].map((item) =>
+    (item.kind === 'file' && item.webkitGetAsEntry) ? item.webkitGetAsEntry() : null);
+  if (entries.some((entry) => entry && entry.isDirectory)) {
+    fileInput.value = folderInput.value = '';
+    const folders = entries.filter((entry) => entry && entry.isDirectory).map((entry) => entry.name);
+    droppedFiles(entries.filter(Boolean)).then((list) => {
+      choose(list, list.length === 0 ? folders.join(', ') : null);
+    }, (error) => {
+      update({message: {text: `The dropped folder could not be read: ${error.message}`, error: true}});
+    });
+    return;
+  }
+  fileInput.files = files;  // the file input names the files that were dropped
+  folderInput.value = '';
+  choose([...files].map((file) => ({file, path: file.name})));
+}
+
+/** Takes files from the inputs and from drops. */
+export function listenForFiles() {
+  fileInput.addEventListener('change', () => {
+    folderInput.value = '';
+    choose([...fileInput.files].map((file) => ({file, path: file.name})));
+  });
+  // A folder: its .pgn files, in its subfolders too.
+  if (canSave.pickFolder) {
+    folderInput.addEventListener('change', () => {
+      const all = [...folderInput.files];
+      const files = all.filter((file) => isPgn(file.name))
+          .map((file) => ({file, path: file.webkitRelativePath || file.name}));
+      const name = all.length > 0 && all[0].webkitRelativePath ?
+        all[0].webkitRelativePath.split('/')[0] : 'the folder';
+      fileInput.value = '';
+      choose(files, files.length === 0 ? name : null);
+    });
+  }
+  // Files may be dropped anywhere on the page, not only on the zone that invites them, so that
+  // the browser never opens one in the page's place.
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = state.run ? 'none' : 'copy';
+    if (!state.over) update({over: true});
+  });
+  document.addEventListener('dragleave', (event) => {
+    if (!event.relatedTarget) update({over: false});
+  });
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    update({over: false});
+    dropped(event.dataTransfer);
+  });
+}
