@@ -37,7 +37,9 @@ export async function removeStaleStaging() {
         await folder.removeEntry(name).catch(() => {});
       }
     }
-  } catch {}  // no storage of its own here: nothing to remove
+  } catch {
+    // No storage of its own here: nothing to remove.
+  }
 }
 
 /**
@@ -88,7 +90,7 @@ async function copyStaged(name, size, file, signal) {
  * @property {string} name  the chosen file's name, or the result's path in the chosen folder
  * @property {string | undefined} stage  the staging file's name, where there can be one
  * @property {() => Promise<FileSystemWritableFileStream>} open  opens the chosen file now
- * @property {(bytes: Uint8Array) => void} write  writes a chunk the worker handed over
+ * @property {(bytes: Uint8Array<ArrayBuffer>) => void} write  writes a chunk the worker handed over
  * @property {(size: number) => Promise<number>} copy  copies the staging file in, and closes
  * @property {() => Promise<number>} close  closes after the chunks, resolving to the bytes written
  * @property {() => void} abort  leaves the chosen file as it was
@@ -108,8 +110,10 @@ export function fileOutput(open, name, signal, afterAbort = () => {}) {
   /** @type {Promise<FileSystemWritableFileStream> | null} */
   let opened = null;
   const writable = () => (opened = opened || open());
+  /** @type {Promise<void>} */
   let chain = Promise.resolve();
   let written = 0;
+  /** @type {Error | null} */
   let error = null;
   const stage = staging();
   // Once the file is whole, the run's cancel no longer touches it.
@@ -121,9 +125,16 @@ export function fileOutput(open, name, signal, afterAbort = () => {}) {
     name,
     stage: stage.name,
     open: writable,
-    write(/** @type {Uint8Array} */ bytes) {
-      chain = chain.then(() => error || writable().then((file) => file.write(bytes)))
-          .then(() => void (written += bytes.length), (e) => void (error = error || e));
+    write(/** @type {Uint8Array<ArrayBuffer>} */ bytes) {
+      chain = chain.then(async () => {
+        if (error) return;
+        try {
+          await (await writable()).write(bytes);
+          written += bytes.length;
+        } catch (e) {
+          error = e;
+        }
+      });
     },
     copy: (/** @type {number} */ size) => writable()
         .then((file) => copyStaged(stage.name, size, file, signal)).then(whole)

@@ -18,6 +18,13 @@ const form = /** @type {HTMLFormElement} */ (document.getElementById('form'));
 /** @type {(id: string) => HTMLInputElement} */
 const input = (id) => /** @type {HTMLInputElement} */ (document.getElementById(id));
 
+/**
+ * The pickers of where to save, which only some browsers have (and TypeScript's DOM has not).
+ * @type {{showSaveFilePicker: (options: object) => Promise<FileSystemFileHandle>,
+ *   showDirectoryPicker: (options: object) => Promise<FileSystemDirectoryHandle>}}
+ */
+const pickers = /** @type {any} */ (window);
+
 /** @param {string} text */
 const sayError = (text) => update({message: {text, error: true}});
 
@@ -37,7 +44,7 @@ function cancelled(/** @type {import('./runs.js').RunContext} */ run) {
  * @param {AbortSignal} signal
  */
 async function chooseFile(file, signal) {
-  const handle = await window.showSaveFilePicker({
+  const handle = await pickers.showSaveFilePicker({
     suggestedName: outputName(file.name),
     types: [{description: 'PGN file', accept: {'application/x-chess-pgn': ['.pgn']}}],
   });
@@ -56,7 +63,7 @@ async function runChosen(run) {
   const twoLines = /** @type {RadioNodeList} */ (form.elements.namedItem('layout')).value === 'two';
   if (list.length > 1) {
     const folder = input('to-folder').checked && canSave.folder ?
-      await window.showDirectoryPicker({id: 'kestrow-results', mode: 'readwrite'}) : null;
+      await pickers.showDirectoryPicker({id: 'kestrow-results', mode: 'readwrite'}) : null;
     return () => runSet(list, twoLines, folder, state.folder, run);
   }
   const output = input('stream').checked && canSave.file ?

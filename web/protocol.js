@@ -22,7 +22,7 @@
 
 /** @typedef {{type: 'progress', done: number, total: number}} Progress  bytes of the file read */
 
-/** @typedef {{type: 'chunk', bytes: Uint8Array}} Chunk  the next bytes of a result for a file */
+/** @typedef {{type: 'chunk', bytes: Uint8Array<ArrayBuffer>}} Chunk  the next bytes of a result for a file */
 
 /**
  * The end of a run: status 0 with the result, else the exit status (-1: the core could not start)
@@ -71,7 +71,7 @@ export function progress(done, total) {
 }
 
 /**
- * @param {Uint8Array} bytes
+ * @param {Uint8Array<ArrayBuffer>} bytes
  * @returns {Chunk}
  */
 export function chunk(bytes) {

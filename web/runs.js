@@ -112,6 +112,7 @@ export async function runOne(file, twoLines, output, run) {
     focus('start');
     return;
   }
+  /** @type {import('./texts.js').Tally} */
   const tally = {files: 1, of: 1, read: file.size, written: result.written, failed: []};
   const download = output ? null :
     {url: URL.createObjectURL(result.blob), name: outputName(file.name), size: result.blob.size};

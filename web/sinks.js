@@ -6,10 +6,12 @@
 //  - zipEntrySink: one result of the set's zip, compressed as it comes (zip.js).
 // To add a sink, write a function that returns a Sink, and pick it in the worker's `sinkFor`.
 
+/** @typedef {Uint8Array<ArrayBuffer>} Bytes  bytes of the worker's own memory */
+
 /**
  * @typedef {object} Sink
- * @property {(chunk: Uint8Array) => void} take  takes a full chunk, which is its own from then on
- * @property {(last: Uint8Array) => (Blob | number | null)} end  takes the last chunk, short or
+ * @property {(chunk: Bytes) => void} take  takes a full chunk, which is its own from then on
+ * @property {(last: Bytes) => (Blob | number | null)} end  takes the last chunk, short or
  *   empty, and ends the output: a Blob sink's result, a staging file's bytes, else null
  */
 
@@ -22,6 +24,7 @@ export const kChunkSize = 8 * 1024 * 1024;
  * @param {number} [chunkSize]
  */
 export function chunker(sink, chunkSize = kChunkSize) {
+  /** @type {Bytes} */
   let chunk = new Uint8Array(chunkSize);
   let used = 0;
   return {
@@ -72,7 +75,7 @@ export function blobSink(type) {
  * @returns {Sink}
  */
 export function pageSink(post) {
-  const send = (/** @type {Uint8Array} */ bytes) => post({type: 'chunk', bytes}, [bytes.buffer]);
+  const send = (/** @type {Bytes} */ bytes) => post({type: 'chunk', bytes}, [bytes.buffer]);
   return {
     take: send,
     end(last) {

@@ -35,6 +35,7 @@ export const state = {chosen: [], folder: null, run: null, progress: null,
   preview: null, over: false, update: false};
 
 /** The state without a result: a result belongs to the files and the layout it was made from. */
+/** @type {Partial<State>} */
 export const kNoResult = {download: null, text: null, textNote: '', preview: null};
 
 /** @type {<T extends HTMLElement>(id: string) => T} */

@@ -25,7 +25,7 @@ function notStarted(detail) {
  * @property {AbortSignal} signal  cancels the work: the worker is stopped, and the promise rejects
  *   with the signal's reason
  * @property {(progress: import('./protocol.js').Progress) => void} [onProgress]
- * @property {(bytes: Uint8Array) => void} [onChunk]
+ * @property {(bytes: Uint8Array<ArrayBuffer>) => void} [onChunk]
  */
 
 /**

@@ -29,7 +29,8 @@ let zip = null;
  */
 function inputDevice(FS, file) {
   const reader = new FileReaderSync();
-  const input = {position: 0, failedAt: -1, failure: null, slice: new Uint8Array(0), sliceStart: 0};
+  const input = {position: 0, failedAt: -1, failure: /** @type {unknown} */ (null),
+    slice: new Uint8Array(0), sliceStart: 0};
   const refill = () => {
     const end = Math.min(file.size, input.position + kSliceSize);
     try {
@@ -71,7 +72,7 @@ function inputDevice(FS, file) {
  * @param {number} keep
  */
 function outputDevice(FS, sink, keep) {
-  const output = {total: 0, failure: null, chunks: chunker(sink), preview: prefix(kPreviewSize),
+  const output = {total: 0, failure: /** @type {unknown} */ (null), chunks: chunker(sink), preview: prefix(kPreviewSize),
     text: head(keep)};
   const ops = {
     open() {},

@@ -27,7 +27,7 @@ export function newZip(fflate) {
      * Adds an entry whose compressed pieces `held` were kept back: fflate's streaming zip takes
      * them through the entry's data callback, as a compressor of its own would hand them over.
      * @param {import('fflate').ZipDeflate} entry
-     * @param {Uint8Array[]} held
+     * @param {import('./sinks.js').Bytes[]} held
      */
     add(entry, held) {
       archive.add(entry);
@@ -52,7 +52,7 @@ export function newZip(fflate) {
  */
 export function zipEntrySink(fflate, path, zip) {
   const entry = new fflate.ZipDeflate(path, {level: kZipLevel});
-  /** @type {Uint8Array[]} */
+  /** @type {import('./sinks.js').Bytes[]} */
   const held = [];
   entry.ondata = (error, bytes) => {
     if (error) throw error;
