@@ -1,0 +1,44 @@
+// The texts of the page's messages: a failure said in full for one file and shortly for one of
+// several, the end of a run, and a cancel.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {cancelText, doneText, failure, setFailedText} from '../texts.js';
+
+const nbsp = (text) => text.replace(/(\d) (bytes|kB|MB)/g, '$1\u00a0$2');
+
+test('each failure has a full and a short wording, from one place', () => {
+  const cases = [
+    [{status: 1, readFailedAt: 0}, 'g.pgn could not be read', /^g\.pgn could not be read\. It may .* Choose it again to retry\.$/],
+    [{status: 1, readFailedAt: 2e6}, 'reading g.pgn failed after 2.0 MB',
+      /^Reading g\.pgn failed after 2\.0\sMB of 5\.0\sMB: .* choose it again to retry\.$/],
+    [{status: 1, readFailedAt: -1, saveError: 'disk full'}, 'g.pgn: its result could not be written (disk full)',
+      /^The result could not be written to the file you chose: disk full\. Nothing was saved\.$/],
+    [{status: -1, error: 'no core'}, 'Kestrow could not start: no core', /^Kestrow could not start: no core$/],
+    [{status: 3, readFailedAt: -1}, 'g.pgn could not be reformatted (exit status 3)',
+      /^g\.pgn could not be reformatted \(exit status 3\)\.$/],
+  ];
+  for (const [result, short, full] of cases) {
+    const said = failure(result, 'g.pgn', 5e6);
+    assert.equal(said.short, nbsp(short));
+    assert.match(said.full, full);
+  }
+});
+
+test('the end of a run says what was read and written, and where, and what failed', () => {
+  const one = {files: 1, of: 1, read: 500, written: 700, failed: []};
+  assert.equal(doneText(one, {}), nbsp('Done: 500 bytes read, 700 bytes written.'));
+  assert.equal(doneText(one, {savedTo: 'r.pgn'}), nbsp('Done: 500 bytes read, 700 bytes written to r.pgn.'));
+  const set = {files: 2, of: 3, read: 2000, written: 3000, failed: ['c.pgn could not be read']};
+  assert.equal(doneText(set, {zip: 'k.out.zip'}), nbsp('Done: 2 of 3 files, 2.0 kB read, 3.0 kB ' +
+      'written, in k.out.zip. Not reformatted: c.pgn could not be read.'));
+  assert.equal(doneText({...set, of: 2, failed: []}, {folder: 'out'}),
+               nbsp('Done: 2 files, 2.0 kB read, 3.0 kB written into out.'));
+  assert.equal(setFailedText(null, 0, ['a', 'b']), 'No file could be reformatted. Not reformatted: a; b.');
+  assert.equal(setFailedText('The zip could not be made.', 0, []), 'The zip could not be made.');
+  assert.equal(setFailedText('Stopped.', 1, []), 'Stopped. The 1 result written before stay there.');
+});
+
+test('a cancel says that nothing was saved, or what stays in the folder', () => {
+  assert.equal(cancelText(0, 'g.pgn'), 'Cancelled: nothing was saved. Press Reformat to run g.pgn again.');
+  assert.match(cancelText(2, 'the files'), /^Cancelled: nothing more was saved\. The 2 results already written into the folder stay there;/);
+});
