@@ -97,18 +97,18 @@ function outputDevice(FS, sink, keep) {
 }
 
 /**
- * The sink of a run's target; `stage` is the staging file, when one could be opened.
+ * The sink of a run's target; `access` is the open staging file, when one could be opened.
  * @param {import('./protocol.js').Target} target
- * @param {import('./sinks.js').SyncFile | null} stage
+ * @param {import('./sinks.js').SyncFile | null} access
  * @returns {Promise<import('./sinks.js').Sink>}
  */
-async function sinkFor(target, stage) {
+async function sinkFor(target, access) {
   if (target.kind === 'zip') {
     const fflate = await loadFflate();
     return zipEntrySink(fflate, target.path, () => (zip = zip || newZip(fflate)));
   }
   if (target.kind === 'file') {
-    return stage ? stagingSink(stage) : pageSink((m, transfer) => postMessage(m, transfer));
+    return access ? stagingSink(access) : pageSink((m, transfer) => postMessage(m, transfer));
   }
   return blobSink('application/x-chess-pgn');
 }
@@ -173,15 +173,15 @@ async function stagingFile(name) {
 /** @param {import('./protocol.js').Run} request */
 async function runFile(request) {
   const target = request.target;
-  const stage = target.kind === 'file' ? await stagingFile(target.stage) : null;
+  const access = target.kind === 'file' ? await stagingFile(target.stage) : null;
   let result;
   try {
-    result = await reformat(request, await sinkFor(target, stage));
+    result = await reformat(request, await sinkFor(target, access));
   } catch (error) {
     result = message.failed(-1, {error: why(error), unloaded: error instanceof Unloaded});
   }
   // Closed before the page hears of the end, so that the page can read the staging file.
-  if (stage) stage.close();
+  if (access) access.close();
   postMessage(result);
 }
 
