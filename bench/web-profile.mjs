@@ -18,10 +18,16 @@ function group({functionName: name, url}) {
   const file = url.split('/').pop();
   if (url.includes('.wasm') || url.startsWith('wasm')) return 'the core (WebAssembly)';
   if (file === 'Kestrow.js') return '512-byte calls: Emscripten\'s file-system layer';
-  if (file === 'worker.js' && name === 'refill') return 'reading the slices';
+  if ((file === 'worker.js' && name === 'refill') || (!file && ['readAsArrayBuffer', 'slice']
+      .includes(name))) {
+    return 'reading the slices';
+  }
+  if (name === 'wasm-to-js') return '512-byte calls: from WebAssembly to JavaScript';
   if (file === 'worker.js' && name === 'read') return '512-byte calls: the input device';
   if (file === 'worker.js' && name === 'write') return '512-byte calls: the output device';
-  if (file === 'sinks.js' && ['take', 'end'].includes(name)) return 'the Blob';
+  if ((file === 'sinks.js' && ['take', 'end'].includes(name)) || (!file && name === 'Blob')) {
+    return 'the Blob';
+  }
   if (file === 'sinks.js') return 'gathering the output (chunks, preview, text)';
   if (name === '(garbage collector)') return 'garbage collector';
   if (name === '(idle)') return 'idle';
@@ -58,8 +64,7 @@ try {
   await input.uploadFile(small);
   await page.click('#start');
   await runEnd(page);
-  const target = await session.browser.waitForTarget((t) => t.type() === 'worker');
-  const cdp = await target.createCDPSession();
+  const cdp = page.workers()[0].client;
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', {interval: 50});
   await input.uploadFile(big);

@@ -1,5 +1,5 @@
 // Where the worker's output goes. The core writes 512 bytes at a time; a chunker gathers them into
-// large chunks and hands each, whole, to a sink, which owns it from then on:
+// large chunks and hands each, whole, to a sink, which copies it or, if it says so, keeps it:
 //  - blobSink: parts of a Blob, the result kept as a download (and the set's zip);
 //  - pageSink: messages to the page, which writes them to the file the user chose;
 //  - stagingSink: the staging file, written at once, synchronously, in the browser's own storage;
@@ -10,7 +10,9 @@
 
 /**
  * @typedef {object} Sink
- * @property {(chunk: Bytes) => void} take  takes a full chunk, which is its own from then on
+ * @property {(chunk: Bytes) => void} take  takes a full chunk: copies it, as the chunker fills the
+ *   same chunk again, unless it keeps it
+ * @property {boolean} [keepsChunks]  the sink keeps the chunks it takes: each chunk is a new one
  * @property {(last: Bytes) => (Blob | number | null)} end  takes the last chunk, short or
  *   empty, and ends the output: a Blob sink's result, a staging file's bytes, else null
  */
@@ -37,7 +39,8 @@ export function chunker(sink, chunkSize = kChunkSize) {
         at += count;
         if (used === chunkSize) {
           sink.take(chunk);
-          chunk = new Uint8Array(chunkSize);
+          // A chunk filled again costs nothing new; a new one costs the system fresh pages.
+          if (sink.keepsChunks) chunk = new Uint8Array(chunkSize);
           used = 0;
         }
       }
@@ -78,6 +81,7 @@ export function pageSink(post) {
   const send = (/** @type {Bytes} */ bytes) => post({type: 'chunk', bytes}, [bytes.buffer]);
   return {
     take: send,
+    keepsChunks: true,  // its buffer is handed over to the page
     end(last) {
       if (last.length > 0) send(last.slice());
       return null;

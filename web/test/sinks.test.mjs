@@ -6,33 +6,38 @@ import {blobSink, chunker, head, prefix, stagingSink} from '../sinks.js';
 
 const bytes = (count, from = 0) => Uint8Array.from({length: count}, (_, i) => (from + i) & 0xff);
 
-// A sink that records the chunks it is handed, as they were when handed and as they are at the end.
-function recorder() {
+// A sink that records the chunks it is handed, as they were when handed and as they are at the end;
+// it keeps them, or copies them as a Blob does.
+function recorder(keepsChunks) {
   const taken = [];
   return {
     taken,
+    keepsChunks,
     take: (chunk) => taken.push({chunk, copy: chunk.slice()}),
     end: (last) => (taken.push({chunk: last, copy: last.slice(), last: true}), null),
   };
 }
 
 test('writes of any size become full chunks and one short last chunk, in order', () => {
-  for (const sizes of [[512, 512, 512, 512, 100], [1], [9, 9, 9], [4096], []]) {
-    const sink = recorder();
-    const out = chunker(sink, 1024);
-    let total = 0;
-    for (const count of sizes) {
-      out.write(bytes(count, total));
-      total += count;
+  for (const keepsChunks of [true, false]) {
+    for (const sizes of [[512, 512, 512, 512, 100], [1], [9, 9, 9], [4096], []]) {
+      const sink = recorder(keepsChunks);
+      const out = chunker(sink, 1024);
+      let total = 0;
+      for (const count of sizes) {
+        out.write(bytes(count, total));
+        total += count;
+      }
+      out.end();
+      const chunks = sink.taken.map(({copy}) => copy);
+      assert.ok(chunks.slice(0, -1).every((chunk) => chunk.length === 1024), `${sizes}: full chunks`);
+      assert.equal(chunks.at(-1).length, total % 1024, `${sizes}: the last chunk`);
+      assert.ok(sink.taken.at(-1).last);
+      assert.deepEqual(Buffer.concat(chunks), Buffer.from(bytes(total)), `${sizes}: the bytes`);
+      if (!keepsChunks) continue;
+      // A chunk that the sink keeps is its own: later writes never change it.
+      for (const {chunk, copy} of sink.taken) assert.deepEqual(chunk, copy);
     }
-    out.end();
-    const chunks = sink.taken.map(({copy}) => copy);
-    assert.ok(chunks.slice(0, -1).every((chunk) => chunk.length === 1024), `${sizes}: full chunks`);
-    assert.equal(chunks.at(-1).length, total % 1024, `${sizes}: the last chunk`);
-    assert.ok(sink.taken.at(-1).last);
-    assert.deepEqual(Buffer.concat(chunks), Buffer.from(bytes(total)), `${sizes}: the bytes`);
-    // A chunk handed over is the sink's: later writes never change it.
-    for (const {chunk, copy} of sink.taken) assert.deepEqual(chunk, copy);
   }
 });
 
