@@ -81,8 +81,31 @@ function dropped(data) {
   choose([...files].map((file) => ({file, path: file.name})));
 }
 
+/**
+ * Makes every choice in `input`'s dialog a new one: the browser tells of a choice only when it
+ * differs from the one before, and a file chosen again after it changed is the same choice to it,
+ * though the page's copy of the file can no longer be read. A dialog closed without a choice puts
+ * back the files that were chosen, so that the input still names them.
+ * @param {HTMLInputElement} input
+ */
+function chooseAnew(input) {
+  /** @type {File[]} */
+  let before = [];
+  input.addEventListener('click', () => {
+    before = [...input.files];
+    input.value = '';
+  });
+  input.addEventListener('cancel', () => {
+    const files = new DataTransfer();
+    for (const file of before) files.items.add(file);
+    input.files = files.files;
+  });
+}
+
 /** Takes files from the inputs and from drops. */
 export function listenForFiles() {
+  chooseAnew(fileInput);
+  chooseAnew(folderInput);
   fileInput.addEventListener('change', () => {
     folderInput.value = '';
     choose([...fileInput.files].map((file) => ({file, path: file.name})));
