@@ -81,6 +81,32 @@ function dropped(data) {
   choose([...files].map((file) => ({file, path: file.name})));
 }
 
+/** Takes the files of the file input. */
+function filesChosen() {
+  folderInput.value = '';
+  choose([...fileInput.files].map((file) => ({file, path: file.name})));
+}
+
+/** Takes a folder of the folder input: its .pgn files, in its subfolders too. */
+function folderChosen() {
+  const all = [...folderInput.files];
+  const files = all.filter((file) => isPgn(file.name))
+      .map((file) => ({file, path: file.webkitRelativePath || file.name}));
+  const name = all.length > 0 && all[0].webkitRelativePath ?
+    all[0].webkitRelativePath.split('/')[0] : 'the folder';
+  fileInput.value = '';
+  choose(files, files.length === 0 ? name : null);
+}
+
+/**
+ * Takes up a choice that the browser put back into the inputs when it restored the form after a
+ * reload (Firefox does), so that the page is ready to run what the inputs name.
+ */
+export function takeRestored() {
+  if (fileInput.files.length > 0) filesChosen();
+  else if (canSave.pickFolder && folderInput.files.length > 0) folderChosen();
+}
+
 /**
  * Makes every choice in `input`'s dialog a new one: the browser tells of a choice only when it
  * differs from the one before, and a file chosen again after it changed is the same choice to it,
@@ -106,22 +132,8 @@ function chooseAnew(input) {
 export function listenForFiles() {
   chooseAnew(fileInput);
   chooseAnew(folderInput);
-  fileInput.addEventListener('change', () => {
-    folderInput.value = '';
-    choose([...fileInput.files].map((file) => ({file, path: file.name})));
-  });
-  // A folder: its .pgn files, in its subfolders too.
-  if (canSave.pickFolder) {
-    folderInput.addEventListener('change', () => {
-      const all = [...folderInput.files];
-      const files = all.filter((file) => isPgn(file.name))
-          .map((file) => ({file, path: file.webkitRelativePath || file.name}));
-      const name = all.length > 0 && all[0].webkitRelativePath ?
-        all[0].webkitRelativePath.split('/')[0] : 'the folder';
-      fileInput.value = '';
-      choose(files, files.length === 0 ? name : null);
-    });
-  }
+  fileInput.addEventListener('change', filesChosen);
+  if (canSave.pickFolder) folderInput.addEventListener('change', folderChosen);
   // Files may be dropped anywhere on the page, not only on the zone that invites them, so that
   // the browser never opens one in the page's place.
   document.addEventListener('dragover', (event) => {

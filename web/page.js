@@ -6,7 +6,7 @@
 // of reasonable size can then be printed, every game on a page of its own, and copied.
 // This module wires the page's controls to the rest: choose.js takes the files, runs.js runs them,
 // state.js shows what the page is doing, updates.js watches for a new version.
-import {listenForFiles} from './choose.js';
+import {listenForFiles, takeRestored} from './choose.js';
 import {fileOutput, removeStaleStaging} from './outputs.js';
 import {outputName, size} from './rules.js';
 import {announce, runOne, runSet} from './runs.js';
@@ -124,5 +124,6 @@ document.getElementById('reload').addEventListener('click', () => location.reloa
 document.documentElement.dataset.running = '';  // for disk.js: the page's modules run
 listenForFiles();
 render();
+takeRestored();
 if (canSave.file) removeStaleStaging();
 watchForUpdates();

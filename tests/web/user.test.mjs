@@ -46,4 +46,44 @@ describe('the page as a new user meets it', () => {
       await page.close();
     }
   });
+
+  // Whatever the browser restores, Reformat is either ready for the files the input names, or
+  // cannot be pressed: never a button that does nothing.
+  async function expectReadyOrEmpty(page, what) {
+    const chosen = await page.$eval('#file', (e) => e.files.length);
+    const disabled = await page.$eval('#start', (e) => e.disabled);
+    assert.equal(disabled, chosen === 0, `${what}: Reformat is ready exactly when a file is named`);
+    if (chosen === 0) return;
+    assert.match(await message(page), /^immortal_game\.pgn, .*press Reformat\.$/, what);
+    assert.equal((await run(page)).status, 0, `${what}: ${await message(page)}`);
+    assert.equal(await isShown(page, '#download'), true, what);
+  }
+
+  test('after a reload, and after a reload during a run, Reformat works or cannot be pressed',
+       async () => {
+    const big = join(context.scratch, 'reload-big.pgn');
+    writeGames(big, 60 << 20);
+    const page = await openPage(context.session, context.url);
+    try {
+      await (await page.$('#file')).uploadFile(join(examples, 'immortal_game.pgn'));
+      await page.reload();
+      await expectReadyOrEmpty(page, 'a reload');
+      await (await page.$('#file')).uploadFile(big);
+      await watchRun(page);
+      await page.click('#start');
+      await page.waitForFunction(() => window.kestrowTest.progress.length > 0, {polling: 10});
+      await page.reload();
+      const restored = await page.$eval('#file', (e) => [...e.files].map((f) => f.name));
+      if (restored.length > 0) {
+        assert.deepEqual(restored, ['reload-big.pgn']);
+        assert.equal(await page.$eval('#start', (e) => e.disabled), false, 'Reformat is ready');
+        assert.match(await message(page), /^reload-big\.pgn, .*press Reformat\.$/);
+      } else {
+        assert.equal(await page.$eval('#start', (e) => e.disabled), true, 'nothing to run');
+      }
+      assert.equal(await page.$eval('#file', (e) => e.disabled), false, 'a file can be chosen');
+    } finally {
+      await page.close();
+    }
+  });
 });
