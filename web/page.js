@@ -8,10 +8,10 @@
 // state.js shows what the page is doing, updates.js watches for a new version.
 import {listenForFiles, takeRestored} from './choose.js';
 import {fileOutput, removeStaleStaging} from './outputs.js';
-import {outputName, size} from './rules.js';
+import {copyText, outputName} from './rules.js';
 import {announce, runOne, runSet} from './runs.js';
 import {canSave, focus, kNoResult, render, state, update} from './state.js';
-import {cancelText, choiceText} from './texts.js';
+import {cancelText, choiceText, copiedText} from './texts.js';
 import {watchForUpdates} from './updates.js';
 
 const form = /** @type {HTMLFormElement} */ (document.getElementById('form'));
@@ -112,9 +112,9 @@ document.getElementById('print').addEventListener('click', () => window.print())
 document.getElementById('copy').addEventListener('click', async () => {
   const text = state.text;
   try {
-    await navigator.clipboard.writeText(text.texts.join(''));
-    if (text === state.text) update({message: {text: `Copied the result, ${size(text.bytes)}, to ` +
-        'the clipboard.', error: false}});
+    await navigator.clipboard.writeText(copyText(text.texts, text.names));
+    if (text !== state.text) return;
+    update({message: {text: copiedText(text.texts.length, text.bytes), error: false}});
   } catch (error) {
     sayError(`The result could not be copied: ${error.message}`);
   }

@@ -138,3 +138,15 @@ export function splitGames(text, separator) {
   }
   return games;
 }
+
+/**
+ * What Copy puts on the clipboard: a result as it is; several, each on lines of its own under a
+ * line "==> NAME <==" that names its file.
+ * @param {string[]} texts
+ * @param {string[]} names
+ */
+export function copyText(texts, names) {
+  if (texts.length === 1) return texts[0];
+  return texts.map((text, i) => `==> ${names[i]} <==\n${text}${text.endsWith('\n') ? '' : '\n'}`)
+      .join('\n');
+}

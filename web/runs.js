@@ -55,14 +55,15 @@ function end(status, text, error) {
 }
 
 /**
- * Print and Copy for the results `kept`, `total` bytes in all, when they are not too long; else a
- * sentence why not.
+ * Print and Copy for the results `kept`, named `names`, `total` bytes in all, when they are not
+ * too long; else a sentence why not.
  * @param {(Uint8Array | null)[]} kept
+ * @param {string[]} names
  * @param {number} total
  * @param {boolean} saved
  */
-function offerText(kept, total, saved) {
-  if (canOfferText(kept, total)) return {text: {texts: kept.map(toText), bytes: total}};
+function offerText(kept, names, total, saved) {
+  if (canOfferText(kept, total)) return {text: {texts: kept.map(toText), names, bytes: total}};
   return {textNote: tooLongText(total, kTextLimit, saved)};
 }
 
@@ -117,7 +118,7 @@ export async function runOne(file, twoLines, output, run) {
   const download = output ? null :
     {url: URL.createObjectURL(result.blob), name: outputName(file.name), size: result.blob.size};
   update({download, preview: firstLines(toText(result.preview)),
-    ...offerText([result.text], result.written, Boolean(output))});
+    ...offerText([result.text], [outputName(file.name)], result.written, Boolean(output))});
   end(0, doneText(tally, output ? {savedTo: output.name} : {}), false);
   focus(output ? 'preview' : 'download');
 }
@@ -130,6 +131,7 @@ export async function runOne(file, twoLines, output, run) {
  * @property {number} written
  * @property {string[]} failed
  * @property {(Uint8Array | null)[]} kept  the results, for Print and Copy
+ * @property {string[]} names  their names
  * @property {number} keptBytes
  * @property {string | null} preview  the first result's first lines
  * @property {string | null} stopped  a failure that ends the whole set: the worker, or the folder
@@ -166,6 +168,7 @@ async function runSetFile(set, i, before, tally, run) {
       written: tally.written + result.written, preview: tally.preview ?? toText(result.preview),
       keptBytes: tally.keptBytes + (result.text ? result.text.length : kTextLimit + 1)});
     tally.kept.push(result.text);
+    tally.names.push(set.paths[i]);
   }
 }
 
@@ -184,7 +187,7 @@ export async function runSet(list, twoLines, folder, folderName, run) {
   begin(set.total, `Reformatting ${plural(list.length, 'file')}…`,
       !folder && set.total >= kLargeFile);
   /** @type {SetTally} */
-  const tally = {files: 0, of: list.length, read: 0, written: 0, failed: [], kept: [], keptBytes: 0,
+  const tally = {files: 0, of: list.length, read: 0, written: 0, failed: [], kept: [], names: [], keptBytes: 0,
     preview: null, stopped: null};
   for (let i = 0, before = 0; i < list.length && !tally.stopped; before += list[i++].file.size) {
     await runSetFile(set, i, before, tally, run);
@@ -202,7 +205,8 @@ export async function runSet(list, twoLines, folder, folderName, run) {
     return;
   }
   update({download: zip && {url: URL.createObjectURL(zip), name: zipName, size: zip.size},
-    preview: firstLines(tally.preview), ...offerText(tally.kept, tally.written, Boolean(folder))});
+    preview: firstLines(tally.preview), ...offerText(tally.kept, tally.names, tally.written,
+      Boolean(folder))});
   end(0, doneText(tally, folder ? {folder: folder.name} : {zip: zipName}), tally.failed.length > 0);
   focus(folder ? 'preview' : 'download');
 }

@@ -15,7 +15,8 @@ import {size, splitGames} from './rules.js';
  * @property {{text: string, error: boolean}} message  the status line
  * @property {boolean} memoryNote  whether to say that the browser holds a large result in memory
  * @property {{url: string, name: string, size: number} | null} download  the result to download
- * @property {{texts: string[], bytes: number} | null} text  the results, to print and copy
+ * @property {{texts: string[], names: string[], bytes: number} | null} text  the results, and
+ *   their names, to print and copy
  * @property {string} textNote  why they cannot be printed and copied, when they cannot
  * @property {string | null} preview  the first lines of the result, as text
  * @property {boolean} over  whether files are being dragged over the page

@@ -143,3 +143,14 @@ export function tooLongText(total, limit, saved) {
     'Open the saved result in another program for that.' :
     'Download it, and print or copy it from another program.');
 }
+
+/**
+ * What the page says once Copy has put `count` results, `bytes` in all, on the clipboard.
+ * @param {number} count
+ * @param {number} bytes
+ */
+export function copiedText(count, bytes) {
+  if (count === 1) return `Copied the result, ${size(bytes)}, to the clipboard.`;
+  return `Copied the ${count} results, ${size(bytes)}, to the clipboard, each under a line ` +
+      '"==> NAME <==" that names its file.';
+}

@@ -86,4 +86,32 @@ describe('the page as a new user meets it', () => {
       await page.close();
     }
   });
+
+  test('Copy of several results puts each on lines of its own, under a line naming its file',
+       async () => {
+    if (!firefox) {
+      await context.session.browser.defaultBrowserContext().overridePermissions(context.url,
+          ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    }
+    const page = await openPage(context.session, context.url);
+    try {
+      await (await page.$('#file')).uploadFile(join(examples, 'immortal_game.pgn'),
+                                               join(examples, 'site_export.pgn'));
+      assert.equal((await run(page)).status, 0);
+      await page.click('#copy');
+      await page.waitForFunction(() => /^Copied/.test(document.getElementById('message').textContent));
+      assert.match(await message(page), /^Copied the 2 results, .* names its file\.$/);
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      const banner = /^\[Kestrow PGN reformatter/;
+      const lines = copied.split('\n');
+      const heads = lines.flatMap((line, i) => /^==> /.test(line) ? [[line, lines[i + 1]]] : []);
+      assert.deepEqual(heads.map(([head]) => head),
+                       ['==> immortal_game.out.pgn <==', '==> site_export.out.pgn <==']);
+      assert.ok(heads.every(([, next]) => banner.test(next)), 'each result begins under its name');
+      assert.equal(lines.filter((line) => /.\[Kestrow PGN/.test(line)).length, 0,
+                   'no banner runs on from a line before it');
+    } finally {
+      await page.close();
+    }
+  });
 });

@@ -2,7 +2,7 @@
 // of Print and Copy, and cutting a result into its games for printing.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {canOfferText, kTextLimit, outputName, resultPaths, size, splitGames, takeChoice, toText}
+import {canOfferText, copyText, kTextLimit, outputName, resultPaths, size, splitGames, takeChoice, toText}
   from '../rules.js';
 
 test('a result is named after its input, and names that differ only in case are kept apart', () => {
@@ -57,4 +57,10 @@ test('a result is cut into games at the line that opens each, its banner with th
   assert.deepEqual(splitGames('[banner]\n', line), ['[banner]\n'], 'no game: one piece');
   // A separator with characters that mean something in a pattern is taken as it is.
   assert.deepEqual(splitGames('a\n*.*\nb\n+++\nc', '*.*'), ['a\n*.*\nb\n+++\nc']);
+});
+
+test('Copy gives one result as it is, and several each on lines of its own under its name', () => {
+  assert.equal(copyText(['1. e4, e5 1-0'], ['a.out.pgn']), '1. e4, e5 1-0');
+  assert.equal(copyText(['x 1-0', 'y\n'], ['a.out.pgn', 'b/a.out.pgn']),
+               '==> a.out.pgn <==\nx 1-0\n\n==> b/a.out.pgn <==\ny\n');
 });
