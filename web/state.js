@@ -44,6 +44,9 @@ const byId = (id) => /** @type {any} */ (document.getElementById(id));
 /** @type {Record<string, HTMLInputElement>} */
 const inputs = {file: byId('file'), folder: byId('folder'), stream: byId('stream'),
   toFolder: byId('to-folder')};
+// The layout shapes a run too: it is locked with the inputs while one goes on.
+const layouts = /** @type {NodeListOf<HTMLInputElement>} */ (
+  document.querySelectorAll('input[name="layout"]'));
 const start = /** @type {HTMLButtonElement} */ (byId('start'));
 const progress = /** @type {HTMLProgressElement} */ (byId('progress'));
 const download = /** @type {HTMLAnchorElement} */ (byId('download'));
@@ -68,7 +71,7 @@ function show(shown) {
 
 function renderControls() {
   const running = Boolean(state.run);
-  for (const input of Object.values(inputs)) input.disabled = running;
+  for (const input of [...Object.values(inputs), ...layouts]) input.disabled = running;
   start.disabled = running || state.chosen.length === 0;
   show({'cancel': running, 'save-choice': canSave.file && state.chosen.length < 2,
     'folder-choice': canSave.folder && state.chosen.length > 1, 'folder-pick': canSave.pickFolder});

@@ -114,4 +114,32 @@ describe('the page as a new user meets it', () => {
       await page.close();
     }
   });
+
+  test('nothing that shapes a run can be changed while it goes on, the layout included',
+       async () => {
+    const big = join(context.scratch, 'locked.pgn');
+    writeGames(big, 60 << 20);
+    const page = await openPage(context.session, context.url);
+    try {
+      await (await page.$('#file')).uploadFile(big);
+      await page.click('input[name=layout][value=one]');
+      const locked = () => page.$$eval('#file, #folder, #stream, #to-folder, input[name=layout]',
+                                       (all) => all.filter((e) => !e.disabled).map((e) => e.id || e.value));
+      await watchRun(page);
+      await page.click('#start');
+      await page.waitForFunction(() => window.kestrowTest.progress.length > 0, {polling: 10});
+      assert.deepEqual(await locked(), [], 'every input that shapes the run is locked');
+      // A click on the other layout during the run changes nothing.
+      const clicked = await page.evaluate(() => {
+        const running = !document.getElementById('cancel').hidden;
+        document.querySelector('input[name=layout][value=two]').click();
+        return {running, one: document.querySelector('input[name=layout][value=one]').checked};
+      });
+      if (clicked.running) assert.equal(clicked.one, true, 'the layout stays the run\'s');
+      assert.equal((await runEnd(page)).status, 0);
+      assert.equal((await locked()).length, 6, 'all free again once it is over');
+    } finally {
+      await page.close();
+    }
+  });
 });
