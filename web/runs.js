@@ -8,7 +8,7 @@ import * as message from './protocol.js';
 import {folderOutput} from './outputs.js';
 import {canOfferText, firstLines, kLargeFile, kTextLimit, outputName, plural, resultPaths, size,
   toText} from './rules.js';
-import {focus, kNoResult, update} from './state.js';
+import {focus, kNoResult, showFeedback, update} from './state.js';
 import {doneText, failure, setFailedText, tooLongText} from './texts.js';
 import {work} from './worker-client.js';
 
@@ -35,6 +35,7 @@ function begin(total, text, memoryNote) {
   update({...kNoResult, progress: {done: 0, total, text: ''}, message: {text, error: false},
     memoryNote});
   focus('cancel');
+  showFeedback();
 }
 
 // The bar and its text follow the run; only the start and the end are announced.

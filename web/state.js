@@ -150,3 +150,11 @@ export function render() {
 export function focus(id) {
   byId(id).focus();
 }
+
+/**
+ * Brings the run's feedback (the status line and the progress) into view, as little as it takes,
+ * so that the buttons above it stay in view too.
+ */
+export function showFeedback() {
+  byId('result').scrollIntoView({block: 'nearest'});
+}

@@ -142,4 +142,25 @@ describe('the page as a new user meets it', () => {
       await page.close();
     }
   });
+
+  test('at 1280×800, the status and the progress are in view once a run starts', async () => {
+    const big = join(context.scratch, 'in-view.pgn');
+    writeGames(big, 100 << 20);
+    const page = await openPage(context.session, context.url);
+    try {
+      await page.setViewport({width: 1280, height: 800});
+      await (await page.$('#file')).uploadFile(big);
+      await watchRun(page);
+      await page.click('#start');
+      await page.waitForFunction(() => window.kestrowTest.progress.length > 0, {polling: 10});
+      const outOfView = await page.evaluate(() => ['cancel', 'message', 'progress'].filter((id) => {
+        const box = document.getElementById(id).getBoundingClientRect();
+        return box.height === 0 || box.top < 0 || box.bottom > window.innerHeight;
+      }));
+      assert.deepEqual(outOfView, [], 'Cancel, the status line and the bar can all be seen');
+      await runEnd(page);
+    } finally {
+      await page.close();
+    }
+  });
 });
