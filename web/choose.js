@@ -1,6 +1,6 @@
 // How files come to the page: chosen in the file input, as a folder where the browser offers it,
 // or dropped anywhere on the page (files, and folders with their subfolders). A new choice takes
-// the result of the last run off the page.
+// the result of the last run off the page, and keeps the .pgn files of what came.
 import {isPgn, kLargeFile, takeChoice} from './rules.js';
 import {canSave, kNoResult, state, update} from './state.js';
 import {choiceText, dropRefusedText} from './texts.js';
@@ -11,15 +11,23 @@ const folderInput = /** @type {HTMLInputElement} */ (document.getElementById('fo
 /** @typedef {import('./state.js').Chosen} Chosen */
 
 /**
- * Takes a new choice: ready to run it, and nothing of an earlier run.
+ * Takes a new choice: ready to run it, and nothing of an earlier run. One rule for every way files
+ * come: a file whose name does not end in .pgn (in any case) is skipped, and the page names it.
+ * The file input then names what was taken, so that its count and the page's agree.
  * @param {Chosen[]} list  the files, each path with the folders it was found in
- * @param {string | null} [emptyFolder]  the folder taken in which no .pgn file was found
+ * @param {string | null} [from]  the folders taken, named when no .pgn file was found in them
  */
-export function choose(list, emptyFolder = null) {
-  const {list: chosen, folder} = takeChoice(list);
+export function choose(list, from = null) {
+  const {list: chosen, folder} = takeChoice(list.filter(({path}) => isPgn(path)));
+  const skipped = list.filter(({path}) => !isPgn(path)).map(({path}) => path);
   const total = chosen.reduce((sum, {file}) => sum + file.size, 0);
+  const files = new DataTransfer();
+  for (const {file} of chosen) files.items.add(file);
+  fileInput.files = files.files;
+  folderInput.value = '';
+  const emptyFolder = chosen.length === 0 ? from : null;
   update({...kNoResult, chosen, folder, progress: null, memoryNote: total >= kLargeFile,
-    message: {text: choiceText(chosen, folder, emptyFolder), error: Boolean(emptyFolder)}});
+    message: {text: choiceText(chosen, folder, emptyFolder, skipped), error: chosen.length === 0}});
 }
 
 /**
@@ -43,7 +51,7 @@ async function droppedFiles(entries) {
       const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
       if (batch.length === 0) break;
       for (const child of batch) {
-        if (child.isDirectory || isPgn(child.name)) await visit(child);
+        await visit(child);
       }
     }
   };
@@ -67,35 +75,26 @@ function dropped(data) {
   const entries = [...data.items].map((item) =>
     (item.kind === 'file' && item.webkitGetAsEntry) ? item.webkitGetAsEntry() : null);
   if (entries.some((entry) => entry && entry.isDirectory)) {
-    fileInput.value = folderInput.value = '';
     const folders = entries.filter((entry) => entry && entry.isDirectory).map((entry) => entry.name);
-    droppedFiles(entries.filter(Boolean)).then((list) => {
-      choose(list, list.length === 0 ? folders.join(', ') : null);
-    }, (error) => {
+    droppedFiles(entries.filter(Boolean)).then((list) => choose(list, folders.join(', ')), (error) => {
       update({message: {text: `The dropped folder could not be read: ${error.message}`, error: true}});
     });
     return;
   }
-  fileInput.files = files;  // the file input names the files that were dropped
-  folderInput.value = '';
   choose([...files].map((file) => ({file, path: file.name})));
 }
 
 /** Takes the files of the file input. */
 function filesChosen() {
-  folderInput.value = '';
   choose([...fileInput.files].map((file) => ({file, path: file.name})));
 }
 
 /** Takes a folder of the folder input: its .pgn files, in its subfolders too. */
 function folderChosen() {
   const all = [...folderInput.files];
-  const files = all.filter((file) => isPgn(file.name))
-      .map((file) => ({file, path: file.webkitRelativePath || file.name}));
   const name = all.length > 0 && all[0].webkitRelativePath ?
     all[0].webkitRelativePath.split('/')[0] : 'the folder';
-  fileInput.value = '';
-  choose(files, files.length === 0 ? name : null);
+  choose(all.map((file) => ({file, path: file.webkitRelativePath || file.name})), name);
 }
 
 /**

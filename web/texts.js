@@ -3,18 +3,31 @@
 import {plural, size} from './rules.js';
 
 /**
- * What the page says of a new choice: ready to run, or why not.
- * @param {{file: File}[]} list
+ * The files skipped as not PGN, named: the first few, and how many more.
+ * @param {string[]} skipped
+ */
+function skippedText(skipped) {
+  if (skipped.length === 0) return '';
+  const named = skipped.slice(0, 3).join(', ');
+  const more = skipped.length > 3 ? ` and ${skipped.length - 3} more` : '';
+  return `Skipped, as their names do not end in .pgn: ${named}${more}.`;
+}
+
+/**
+ * What the page says of a new choice: ready to run, or why not; and the files it skipped.
+ * @param {{file: File}[]} list  the files taken
  * @param {string | null} folder  the folder they came from
  * @param {string | null} emptyFolder  the folder chosen or dropped in which no .pgn file was found
+ * @param {string[]} [skipped]  the files skipped, as not PGN
  */
-export function choiceText(list, folder, emptyFolder) {
+export function choiceText(list, folder, emptyFolder, skipped = []) {
   const total = list.reduce((sum, {file}) => sum + file.size, 0);
-  if (emptyFolder) return `No .pgn file was found in ${emptyFolder}.`;
-  if (list.length === 1) return `${list[0].file.name}, ${size(total)}: choose a layout and press Reformat.`;
-  if (list.length === 0) return '';
-  return `${plural(list.length, 'file')}${folder ? ` from ${folder}` : ''}, ${size(total)} in ` +
-      'all: choose a layout and press Reformat.';
+  const rest = skippedText(skipped);
+  if (emptyFolder) return `No .pgn file was found in ${emptyFolder}.${rest ? ` ${rest}` : ''}`;
+  if (list.length === 0) return rest;
+  const what = list.length === 1 ? `${list[0].file.name}, ${size(total)}` :
+    `${plural(list.length, 'file')}${folder ? ` from ${folder}` : ''}, ${size(total)} in all`;
+  return `${what}: choose a layout and press Reformat.${rest ? ` ${rest}` : ''}`;
 }
 
 /**

@@ -236,7 +236,9 @@ describe('several files at once', () => {
     try {
       assert.equal(await isShown(page, '#folder'), true, 'a folder can be chosen');
       await (await page.$('#folder')).uploadFile(folder);
-      assert.match(await message(page), /^2 files from Spring league, /);
+      assert.match(await message(page), /^2 files from Spring league, .* Skipped, as their names do not end in \.pgn: Spring league\/notes\.txt\.$/);
+      assert.equal(await page.$eval('#file', (e) => e.files.length), 2,
+                   'the file input names the files taken, as many as the page says');
       await page.click('#start');
       assert.equal((await runEnd(page)).status, 0, await message(page));
       const saved = await takeDownload(context.session, page);

@@ -3,7 +3,7 @@
 // results names each one; and nothing that shapes a run can be changed while it goes on.
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {appendFileSync, copyFileSync, readFileSync} from 'node:fs';
+import {appendFileSync, copyFileSync, readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {firefox, isShown, openPage, runEnd, top, useBrowser, watchRun, writeGames}
   from './harness.mjs';
@@ -138,6 +138,24 @@ describe('the page as a new user meets it', () => {
       if (clicked.running) assert.equal(clicked.one, true, 'the layout stays the run\'s');
       assert.equal((await runEnd(page)).status, 0);
       assert.equal((await locked()).length, 6, 'all free again once it is over');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a file whose name does not end in .pgn is skipped and named, however it comes', async () => {
+    const picture = join(context.scratch, 'picture.png');
+    writeFileSync(picture, Buffer.from([0x89, 0x50, 0x4e, 0x47, 0, 1, 2, 3]));
+    const page = await openPage(context.session, context.url);
+    try {
+      const input = await page.$('#file');
+      await input.uploadFile(join(examples, 'immortal_game.pgn'), picture);
+      assert.match(await message(page), /^immortal_game\.pgn, .*Reformat\. Skipped, as their names do not end in \.pgn: picture\.png\.$/);
+      assert.equal(await page.$eval('#file', (e) => e.files.length), 1, 'the input names what was taken');
+      assert.equal((await run(page)).status, 0);
+      await input.uploadFile(picture);
+      assert.equal(await page.$eval('#start', (e) => e.disabled), true, 'nothing to run');
+      assert.match(await message(page), /^Skipped, as their names do not end in \.pgn: picture\.png\.$/);
     } finally {
       await page.close();
     }

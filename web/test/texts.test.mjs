@@ -2,7 +2,7 @@
 // several, the end of a run, and a cancel.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {cancelText, doneText, failure, setFailedText} from '../texts.js';
+import {cancelText, choiceText, doneText, failure, setFailedText} from '../texts.js';
 
 const nbsp = (text) => text.replace(/(\d) (bytes|kB|MB)/g, '$1\u00a0$2');
 
@@ -41,4 +41,16 @@ test('the end of a run says what was read and written, and where, and what faile
 test('a cancel says that nothing was saved, or what stays in the folder', () => {
   assert.equal(cancelText(0, 'g.pgn'), 'Cancelled: nothing was saved. Press Reformat to run g.pgn again.');
   assert.match(cancelText(2, 'the files'), /^Cancelled: nothing more was saved\. The 2 results already written into the folder stay there;/);
+});
+
+test('a choice says what was taken, and names the files skipped as not PGN', () => {
+  const file = (name, size) => ({file: {name, size}});
+  assert.equal(choiceText([file('a.pgn', 500)], null, null, []),
+               nbsp('a.pgn, 500 bytes: choose a layout and press Reformat.'));
+  assert.equal(choiceText([file('a.pgn', 500), file('b.pgn', 1500)], 'club', null, ['x.png']),
+               nbsp('2 files from club, 2.0 kB in all: choose a layout and press Reformat. ' +
+                    'Skipped, as their names do not end in .pgn: x.png.'));
+  assert.equal(choiceText([], null, null, ['1.png', '2.txt', '3', '4.doc']),
+               'Skipped, as their names do not end in .pgn: 1.png, 2.txt, 3 and 1 more.');
+  assert.equal(choiceText([], null, 'club', []), 'No .pgn file was found in club.');
 });
