@@ -6,7 +6,10 @@
 export const kPreviewLines = 40;
 /** From this size on, a result held in memory is worth a word of warning. */
 export const kLargeFile = 1e9;
-/** The most of a result, in bytes, that the page prints or copies (some 500 pages). */
+/**
+ * The most of a result, in bytes, that the page prints or copies. How many pages it prints to is
+ * not known beforehand: every game begins a page, so it depends on the games more than the bytes.
+ */
 export const kTextLimit = 2e6;
 
 /**

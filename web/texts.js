@@ -152,7 +152,7 @@ export function dropRefusedText(names) {
  */
 export function tooLongText(total, limit, saved) {
   return `At ${size(total)}, the result is too long to print or copy from this page, which does ` +
-      `so up to ${size(limit)} (some 500 pages). ` + (saved ?
+      `so up to ${size(limit)}. ` + (saved ?
     'Open the saved result in another program for that.' :
     'Download it, and print or copy it from another program.');
 }

@@ -2,7 +2,7 @@
 // several, the end of a run, and a cancel.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {cancelText, choiceText, doneText, failure, setFailedText} from '../texts.js';
+import {cancelText, choiceText, doneText, failure, setFailedText, tooLongText} from '../texts.js';
 
 const nbsp = (text) => text.replace(/(\d) (bytes|kB|MB)/g, '$1\u00a0$2');
 
@@ -53,4 +53,11 @@ test('a choice says what was taken, and names the files skipped as not PGN', () 
   assert.equal(choiceText([], null, null, ['1.png', '2.txt', '3', '4.doc']),
                'Skipped, as their names do not end in .pgn: 1.png, 2.txt, 3 and 1 more.');
   assert.equal(choiceText([], null, 'club', []), 'No .pgn file was found in club.');
+});
+
+test('a result too long to print says the limit, and claims no count of pages', () => {
+  assert.equal(tooLongText(2.5e6, 2e6, false), nbsp('At 2.5 MB, the result is too long to print or ' +
+      'copy from this page, which does so up to 2.0 MB. Download it, and print or copy it from ' +
+      'another program.'));
+  assert.match(tooLongText(3e6, 2e6, true), /Open the saved result in another program/);
 });
