@@ -68,6 +68,18 @@ export function resultPaths(paths) {
 }
 
 /**
+ * How the page names each of `paths` in its messages: by its path, and where two paths are the
+ * same in all but case (two files of one name from different folders), by its place in the set.
+ * @param {string[]} paths
+ * @returns {string[]}
+ */
+export function labels(paths) {
+  const seen = new Map();
+  for (const path of paths) seen.set(path.toLowerCase(), (seen.get(path.toLowerCase()) || 0) + 1);
+  return paths.map((path, i) => seen.get(path.toLowerCase()) > 1 ? `${path} (file ${i + 1})` : path);
+}
+
+/**
  * @template {{path: string}} T
  * @typedef {object} Choice
  * @property {T[]} list  the files, sorted by path, each path under `folder` when there is one

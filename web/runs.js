@@ -6,10 +6,10 @@
 // signal cancels it: its awaits then reject, and the page shows the cancel (page.js).
 import * as message from './protocol.js';
 import {folderOutput} from './outputs.js';
-import {canOfferText, firstLines, kLargeFile, kTextLimit, outputName, plural, resultPaths, size,
-  toText} from './rules.js';
+import {canOfferText, firstLines, kLargeFile, kTextLimit, labels, outputName, plural, resultPaths,
+  size, toText} from './rules.js';
 import {focus, kNoResult, showFeedback, update} from './state.js';
-import {doneText, failure, setFailedText, tooLongText} from './texts.js';
+import {doneText, failure, renamedText, setFailedText, tooLongText} from './texts.js';
 import {work} from './worker-client.js';
 
 /**
@@ -118,7 +118,7 @@ export async function runOne(file, twoLines, output, run) {
   const tally = {files: 1, of: 1, read: file.size, written: result.written, failed: []};
   const download = output ? null :
     {url: URL.createObjectURL(result.blob), name: outputName(file.name), size: result.blob.size};
-  update({download, preview: firstLines(toText(result.preview)),
+  update({download, preview: firstLines(toText(result.preview)), previewName: outputName(file.name),
     ...offerText([result.text], [outputName(file.name)], result.written, Boolean(output))});
   end(0, doneText(tally, output ? {savedTo: output.name} : {}), false);
   focus(output ? 'preview' : 'download');
@@ -135,12 +135,13 @@ export async function runOne(file, twoLines, output, run) {
  * @property {string[]} names  their names
  * @property {number} keptBytes
  * @property {string | null} preview  the first result's first lines
+ * @property {string | null} previewName  its name
  * @property {string | null} stopped  a failure that ends the whole set: the worker, or the folder
  */
 
 /**
  * Runs the `i`th file of a set: into the zip, or into the chosen `folder`.
- * @param {{list: import('./state.js').Chosen[], paths: string[], twoLines: boolean,
+ * @param {{list: import('./state.js').Chosen[], paths: string[], names: string[], twoLines: boolean,
  *   folder: FileSystemDirectoryHandle | null, total: number}} set
  * @param {number} i
  * @param {number} before  bytes of the files before it
@@ -148,9 +149,10 @@ export async function runOne(file, twoLines, output, run) {
  * @param {RunContext} run
  */
 async function runSetFile(set, i, before, tally, run) {
-  const {file, path} = set.list[i];
+  const {file} = set.list[i];
+  const name = set.names[i];
   const show = (/** @type {number} */ done) => step(before + done, set.total, `File ${i + 1} of ` +
-      `${set.list.length}, ${path}: ${size(before + done)} of ${size(set.total)} read in all.`);
+      `${set.list.length}, ${name}: ${size(before + done)} of ${size(set.total)} read in all.`);
   show(0);
   const output = set.folder ? folderOutput(set.folder, set.paths[i], run.signal) : null;
   /** @type {import('./protocol.js').Target} */
@@ -162,11 +164,12 @@ async function runSetFile(set, i, before, tally, run) {
   if (result.status === -1) {
     tally.stopped = failure(result, file.name, file.size).full;
   } else if (result.status !== 0) {
-    tally.failed.push(failure(result, path, file.size).short);
+    tally.failed.push(failure(result, name, file.size).short);
   } else {
     run.kept += output ? 1 : 0;
     Object.assign(tally, {files: tally.files + 1, read: tally.read + file.size,
       written: tally.written + result.written, preview: tally.preview ?? toText(result.preview),
+      previewName: tally.previewName ?? set.paths[i],
       keptBytes: tally.keptBytes + (result.text ? result.text.length : kTextLimit + 1)});
     tally.kept.push(result.text);
     tally.names.push(set.paths[i]);
@@ -183,13 +186,14 @@ async function runSetFile(set, i, before, tally, run) {
  * @param {RunContext} run
  */
 export async function runSet(list, twoLines, folder, folderName, run) {
-  const set = {list, twoLines, folder, paths: resultPaths(list.map(({path}) => path)),
+  const inputs = list.map(({path}) => path);
+  const set = {list, twoLines, folder, paths: resultPaths(inputs), names: labels(inputs),
     total: list.reduce((sum, {file}) => sum + file.size, 0)};
   begin(set.total, `Reformatting ${plural(list.length, 'file')}…`,
       !folder && set.total >= kLargeFile);
   /** @type {SetTally} */
   const tally = {files: 0, of: list.length, read: 0, written: 0, failed: [], kept: [], names: [], keptBytes: 0,
-    preview: null, stopped: null};
+    preview: null, previewName: null, stopped: null};
   for (let i = 0, before = 0; i < list.length && !tally.stopped; before += list[i++].file.size) {
     await runSetFile(set, i, before, tally, run);
   }
@@ -206,8 +210,9 @@ export async function runSet(list, twoLines, folder, folderName, run) {
     return;
   }
   update({download: zip && {url: URL.createObjectURL(zip), name: zipName, size: zip.size},
-    preview: firstLines(tally.preview), ...offerText(tally.kept, tally.names, tally.written,
+    preview: firstLines(tally.preview), previewName: tally.previewName, ...offerText(tally.kept, tally.names, tally.written,
       Boolean(folder))});
-  end(0, doneText(tally, folder ? {folder: folder.name} : {zip: zipName}), tally.failed.length > 0);
+  end(0, doneText(tally, folder ? {folder: folder.name} : {zip: zipName}) +
+      renamedText(set.names, inputs, set.paths), tally.failed.length > 0);
   focus(folder ? 'preview' : 'download');
 }

@@ -19,6 +19,7 @@ import {size, splitGames} from './rules.js';
  *   their names, to print and copy
  * @property {string} textNote  why they cannot be printed and copied, when they cannot
  * @property {string | null} preview  the first lines of the result, as text
+ * @property {string | null} previewName  the name of the result they are of
  * @property {boolean} over  whether files are being dragged over the page
  * @property {boolean} update  whether a new version of the page is stored
  */
@@ -33,11 +34,11 @@ export const canSave = {file: 'showSaveFilePicker' in window, folder: 'showDirec
 /** @type {State} */
 export const state = {chosen: [], folder: null, run: null, progress: null,
   message: {text: '', error: false}, memoryNote: false, download: null, text: null, textNote: '',
-  preview: null, over: false, update: false};
+  preview: null, previewName: null, over: false, update: false};
 
 /** The state without a result: a result belongs to the files and the layout it was made from. */
 /** @type {Partial<State>} */
-export const kNoResult = {download: null, text: null, textNote: '', preview: null};
+export const kNoResult = {download: null, text: null, textNote: '', preview: null, previewName: null};
 
 /** @type {<T extends HTMLElement>(id: string) => T} */
 const byId = (id) => /** @type {any} */ (document.getElementById(id));
@@ -131,6 +132,7 @@ function renderResult() {
     'text-note': Boolean(state.textNote), 'preview': state.preview !== null,
     'preview-title': state.preview !== null});
   byId('text-note').textContent = state.textNote;
+  byId('preview-title').textContent = `The first lines of ${state.previewName}`;
   if (state.preview !== null && preview.textContent !== state.preview) {
     preview.textContent = state.preview;
   }

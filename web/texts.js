@@ -1,6 +1,6 @@
 // The texts of the page's messages: what it says of a choice, a run, its end, a failure and a
 // cancel. Pure: every value they need is handed in.
-import {plural, size} from './rules.js';
+import {outputName, plural, size} from './rules.js';
 
 /**
  * The files skipped as not PGN, named: the first few, and how many more.
@@ -166,4 +166,16 @@ export function copiedText(count, bytes) {
   if (count === 1) return `Copied the result, ${size(bytes)}, to the clipboard.`;
   return `Copied the ${count} results, ${size(bytes)}, to the clipboard, each under a line ` +
       '"==> NAME <==" that names its file.';
+}
+
+/**
+ * The results renamed to keep them apart, said: "game.pgn (file 2) is game (2).out.pgn".
+ * @param {string[]} names  the inputs as labels() names them
+ * @param {string[]} paths  the inputs' paths
+ * @param {string[]} results  the results' paths, as resultPaths() gives them
+ */
+export function renamedText(names, paths, results) {
+  const renamed = results.flatMap((result, i) => result === outputName(paths[i]) ? [] :
+    [`${names[i]} is ${result}`]);
+  return renamed.length === 0 ? '' : ` Renamed to keep them apart: ${renamed.join('; ')}.`;
 }

@@ -105,7 +105,10 @@ describe('several files at once', () => {
         await recordProgressText(page);
         await page.click('#start');
         assert.equal((await runEnd(page)).status, 0, await message(page));
-        assert.match(await message(page), /^Done: 5 files, .* in kestrow\.out\.zip\.$/);
+        // The results renamed to keep them apart are said, each with the input it came from.
+        assert.match(await message(page), new RegExp('^Done: 5 files, .* in kestrow\\.out\\.zip\\. ' +
+            'Renamed to keep them apart: immortal_game\\.pgn \\(file 2\\) is immortal_game ' +
+            '\\(2\\)\\.out\\.pgn; TWO_GAMES\\.PGN \\(file 5\\) is TWO_GAMES \\(2\\)\\.out\\.pgn\\.$'));
 
         const saved = await takeDownload(context.session, page);
         assert.equal(saved.name, 'kestrow.out.zip');

@@ -3,7 +3,7 @@
 // results names each one; and nothing that shapes a run can be changed while it goes on.
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {appendFileSync, copyFileSync, readFileSync, writeFileSync} from 'node:fs';
+import {appendFileSync, copyFileSync, mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {firefox, isShown, openPage, runEnd, top, useBrowser, watchRun, writeGames}
   from './harness.mjs';
@@ -177,6 +177,26 @@ describe('the page as a new user meets it', () => {
       }));
       assert.deepEqual(outOfView, [], 'Cancel, the status line and the bar can all be seen');
       await runEnd(page);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('with several files, the preview and the messages say which file they mean', async () => {
+    const games = ['x', 'y'].map((folder) => {
+      mkdirSync(join(context.scratch, folder), {recursive: true});
+      const file = join(context.scratch, folder, 'game.pgn');
+      copyFileSync(join(examples, folder === 'x' ? 'immortal_game.pgn' : 'site_export.pgn'), file);
+      return file;
+    });
+    const page = await openPage(context.session, context.url);
+    try {
+      await (await page.$('#file')).uploadFile(...games);
+      assert.equal((await run(page)).status, 0);
+      assert.match(await message(page),
+                   / Renamed to keep them apart: game\.pgn \(file 2\) is game \(2\)\.out\.pgn\.$/);
+      assert.equal(await page.$eval('#preview-title', (e) => e.textContent),
+                   'The first lines of game.out.pgn');
     } finally {
       await page.close();
     }

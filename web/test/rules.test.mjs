@@ -2,7 +2,7 @@
 // of Print and Copy, and cutting a result into its games for printing.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {canOfferText, copyText, kTextLimit, outputName, resultPaths, size, splitGames, takeChoice, toText}
+import {canOfferText, copyText, kTextLimit, labels, outputName, resultPaths, size, splitGames, takeChoice, toText}
   from '../rules.js';
 
 test('a result is named after its input, and names that differ only in case are kept apart', () => {
@@ -63,4 +63,9 @@ test('Copy gives one result as it is, and several each on lines of its own under
   assert.equal(copyText(['1. e4, e5 1-0'], ['a.out.pgn']), '1. e4, e5 1-0');
   assert.equal(copyText(['x 1-0', 'y\n'], ['a.out.pgn', 'b/a.out.pgn']),
                '==> a.out.pgn <==\nx 1-0\n\n==> b/a.out.pgn <==\ny\n');
+});
+
+test('files of one name are told apart in messages by their place in the set', () => {
+  assert.deepEqual(labels(['a/g.pgn', 'g.pgn', 'G.PGN', 'h.pgn']),
+                   ['a/g.pgn', 'g.pgn (file 2)', 'G.PGN (file 3)', 'h.pgn']);
 });

@@ -2,7 +2,8 @@
 // several, the end of a run, and a cancel.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {cancelText, choiceText, doneText, failure, setFailedText, tooLongText} from '../texts.js';
+import {cancelText, choiceText, doneText, failure, renamedText, setFailedText, tooLongText}
+  from '../texts.js';
 
 const nbsp = (text) => text.replace(/(\d) (bytes|kB|MB)/g, '$1\u00a0$2');
 
@@ -60,4 +61,11 @@ test('a result too long to print says the limit, and claims no count of pages', 
       'copy from this page, which does so up to 2.0 MB. Download it, and print or copy it from ' +
       'another program.'));
   assert.match(tooLongText(3e6, 2e6, true), /Open the saved result in another program/);
+});
+
+test('results renamed to keep them apart are said, each with its input', () => {
+  assert.equal(renamedText(['g.pgn (file 1)', 'g.pgn (file 2)'], ['g.pgn', 'g.pgn'],
+                           ['g.out.pgn', 'g (2).out.pgn']),
+               ' Renamed to keep them apart: g.pgn (file 2) is g (2).out.pgn.');
+  assert.equal(renamedText(['a.pgn'], ['a.pgn'], ['a.out.pgn']), '');
 });
