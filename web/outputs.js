@@ -5,6 +5,19 @@
 // file as it was, and the staging file is deleted in every case.
 
 const kStagePrefix = 'kestrow-staging-';
+/** The staging files in use, by name. */
+const staged = new Set();
+
+/**
+ * Hands the staging files in use over to the service worker, which outlives a page that is being
+ * closed, to be removed once the page's worker has let go of them.
+ */
+export function handOverStaging() {
+  const worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+  for (const name of staged) {
+    if (worker) worker.postMessage({type: 'kestrow-remove-staging', name});
+  }
+}
 const kCopySize = 64 * 1024 * 1024;  // bytes copied from the staging file at a time
 
 /** @param {string} name */
@@ -51,12 +64,14 @@ function staging() {
     return {name: undefined, discard: async () => {}};
   }
   const name = `${kStagePrefix}${Date.now()}-${Math.random().toString(36).slice(2)}`;
+  staged.add(name);
   let discarded = false;
   let release = () => {};
   navigator.locks.request(name, () => discarded ? null : new Promise((resolve) => {
     release = () => resolve(null);
   }));
   const discard = () => removeStaging(name).catch(() => {}).then(() => {
+    staged.delete(name);
     discarded = true;
     release();
   });

@@ -7,7 +7,7 @@
 // This module wires the page's controls to the rest: choose.js takes the files, runs.js runs them,
 // state.js shows what the page is doing, updates.js watches for a new version.
 import {listenForFiles, takeRestored} from './choose.js';
-import {fileOutput, removeStaleStaging} from './outputs.js';
+import {fileOutput, handOverStaging, removeStaleStaging} from './outputs.js';
 import {copyText, outputName} from './rules.js';
 import {announce, runOne, runSet} from './runs.js';
 import {canSave, focus, kNoResult, render, state, update} from './state.js';
@@ -94,6 +94,14 @@ form.addEventListener('submit', async (event) => {
 
 document.getElementById('cancel').addEventListener('click', () => {
   if (state.run) state.run.abort();
+});
+
+// A page closed or reloaded during a run cancels it, and hands its staging file over to the
+// service worker to be removed; without one, it goes when the page is next opened.
+window.addEventListener('pagehide', () => {
+  if (!state.run) return;
+  state.run.abort();
+  handOverStaging();
 });
 
 // A new layout takes an earlier result off the page: it was made in the other.

@@ -59,8 +59,31 @@ sw.addEventListener('activate', (event) => {
   })());
 });
 
-// A page asks which build is stored, to tell whether it is that one.
+/**
+ * Removes the staging file `name` of the page's storage once the page's worker, stopped with the
+ * page, has let go of it: tries for 30 s.
+ * @param {string} name
+ */
+async function removeStaging(name) {
+  const folder = await navigator.storage.getDirectory();
+  for (let tries = 0; tries < 150; tries++) {
+    try {
+      await folder.removeEntry(name);
+      return;
+    } catch (error) {
+      if (error.name === 'NotFoundError') return;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+  }
+}
+
+// A page asks which build is stored, to tell whether it is that one; a page closed during a run
+// hands over its staging file, which it can no longer remove itself.
 sw.addEventListener('message', (event) => {
+  if (event.data && event.data.type === 'kestrow-remove-staging' &&
+      String(event.data.name).startsWith('kestrow-staging-')) {
+    event.waitUntil(removeStaging(event.data.name));
+  }
   if (event.data && event.data.type === 'kestrow-build?') {
     /** @type {Client} */ (event.source).postMessage({type: 'kestrow-build', version: kVersion});
   }

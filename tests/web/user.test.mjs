@@ -201,4 +201,41 @@ describe('the page as a new user meets it', () => {
       await page.close();
     }
   });
+
+  test('a tab closed during a run saved to a file leaves no staging file behind',
+       {skip: firefox && 'Firefox cannot write to a file the user chooses: it has no staging file'},
+       async () => {
+    const big = join(context.scratch, 'closed.pgn');
+    writeGames(big, 150 << 20);
+    const page = await openPage(context.session, context.url);
+    // What the browser's storage for the site holds, seen from a document of the site that is not
+    // the page (which would tidy it as it opens).
+    const stored = async (other) => other.evaluate(async () => {
+      const names = [];
+      for await (const name of (await navigator.storage.getDirectory()).keys()) names.push(name);
+      return names.filter((name) => name.startsWith('kestrow-staging-'));
+    });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await page.evaluate(() => {
+      window.showSaveFilePicker = async () =>
+        (await navigator.storage.getDirectory()).getFileHandle('closed.out.pgn', {create: true});
+    });
+    await (await page.$('#file')).uploadFile(big);
+    await page.click('#stream');
+    await watchRun(page);
+    await page.click('#start');
+    await page.waitForFunction(() => window.kestrowTest.progress.length > 2, {polling: 10});
+    const other = await context.session.browser.newPage();
+    try {
+      await other.goto(`${context.url}manifest.webmanifest`);
+      assert.equal((await stored(other)).length, 1, 'the run has its staging file');
+      await page.close();
+      for (let tries = 0; tries < 150 && (await stored(other)).length > 0; tries++) {
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+      assert.deepEqual(await stored(other), [], 'the staging file is gone');
+    } finally {
+      await other.close();
+    }
+  });
 });
