@@ -238,4 +238,48 @@ describe('the page as a new user meets it', () => {
       await other.close();
     }
   });
+
+  test('the app has an id, a plain icon, and a maskable one drawn inside the safe circle',
+       async () => {
+    const page = await openPage(context.session, context.url);
+    try {
+      const found = await page.evaluate(async () => {
+        const manifest = await (await fetch('manifest.webmanifest')).json();
+        const purposes = (icon) => (icon.purpose || 'any').split(' ');
+        const maskable = manifest.icons.filter((icon) => purposes(icon).includes('maskable'));
+        // Of each maskable icon, the pixels outside the circle that a mask keeps (80% of the
+        // icon's width, and a pixel for smoothing) that differ from its background.
+        const outside = await Promise.all(maskable.map(async (icon) => {
+          const image = await createImageBitmap(await (await fetch(icon.src)).blob());
+          const canvas = new OffscreenCanvas(image.width, image.height);
+          const context = canvas.getContext('2d');
+          context.drawImage(image, 0, 0);
+          const {data} = context.getImageData(0, 0, image.width, image.height);
+          const centre = image.width / 2;
+          const radius = 0.4 * image.width - 1;
+          let count = 0;
+          for (let y = 0; y < image.height; y++) {
+            for (let x = 0; x < image.width; x++) {
+              if (Math.hypot(x + 0.5 - centre, y + 0.5 - centre) <= radius) continue;
+              const at = 4 * (y * image.width + x);
+              const differs = [0x1f, 0x5f, 0xa8].some((c, i) => Math.abs(data[at + i] - c) > 8);
+              count += differs ? 1 : 0;
+            }
+          }
+          return count;
+        }));
+        return {id: manifest.id, any: manifest.icons.filter((icon) => purposes(icon).includes('any'))
+            .length, both: manifest.icons.filter((icon) => purposes(icon).length > 1).length,
+        maskable: maskable.length, outside};
+      });
+      assert.equal(found.id, './', 'the manifest names the app');
+      assert.ok(found.any > 0, 'a plain icon');
+      assert.equal(found.both, 0, 'no icon is both plain and maskable');
+      assert.ok(found.maskable > 0, 'a maskable icon');
+      assert.deepEqual(found.outside, found.outside.map(() => 0),
+                       'nothing of the drawing lies outside the circle that a mask keeps');
+    } finally {
+      await page.close();
+    }
+  });
 });
