@@ -39,6 +39,8 @@
  * @property {number} [readFailedAt]  where reading the file failed (0: at once), else -1
  * @property {string} [saveError]  why the staging file or the zip could not be written
  * @property {boolean} [unloaded]  a file the worker needs (Kestrow.js, fflate.js) did not load
+ * @property {number} [changedTo]  the size the file has now, when it changed after it was chosen
+ *   (the page finds it, before the worker runs)
  */
 
 /** @typedef {{type: 'zipped', blob: Blob | null}} Zipped  the zip, or null when it failed */
@@ -81,7 +83,8 @@ export function chunk(bytes) {
 /**
  * A run that failed: `status` and what is known of why.
  * @param {number} status
- * @param {{error?: string, readFailedAt?: number, saveError?: string, unloaded?: boolean}} why
+ * @param {{error?: string, readFailedAt?: number, saveError?: string, unloaded?: boolean,
+ *   changedTo?: number}} why
  * @returns {Done}
  */
 export function failed(status, why) {

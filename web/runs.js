@@ -93,6 +93,27 @@ async function save(result, output, signal) {
   }
 }
 
+/** The most of a file that the page reads to see whether it changed after it was chosen. */
+const kProbeSize = 8 * 1024 * 1024;
+
+/**
+ * Sends the worker the run of `file`, unless the file changed after it was chosen. Firefox hands a
+ * page a file at its size when chosen, and reads one whole as it is now: so the page reads a small
+ * one whole, and compares. (Chromium refuses to read a file that changed: the worker says so.)
+ * @param {File} file
+ * @param {import('./protocol.js').Run} request
+ * @param {import('./worker-client.js').Listeners} listeners
+ * @returns {Promise<Done>}
+ */
+async function workOn(file, request, listeners) {
+  if (file.size <= kProbeSize) {
+    const now = await file.arrayBuffer().then((bytes) => bytes.byteLength, () => file.size);
+    listeners.signal.throwIfAborted();
+    if (now !== file.size) return message.failed(1, {changedTo: now});
+  }
+  return /** @type {Promise<Done>} */ (work(request, listeners));
+}
+
 /**
  * Runs one file, into a download, or into `output` when the user chose a file for it.
  * @param {File} file
@@ -103,10 +124,10 @@ async function save(result, output, signal) {
 export async function runOne(file, twoLines, output, run) {
   begin(file.size, `Reformatting ${file.name}…`, !output && file.size >= kLargeFile);
   const target = output ? {kind: 'file', stage: output.stage} : {kind: 'blob'};
-  const answer = /** @type {Done} */ (await work(message.run(file, twoLines,
+  const answer = await workOn(file, message.run(file, twoLines,
       /** @type {import('./protocol.js').Target} */ (target), kTextLimit), {signal: run.signal,
     onProgress: (m) => step(m.done, m.total, `${size(m.done)} of ${size(m.total)} read.`),
-    onChunk: (bytes) => output.write(bytes)}));
+    onChunk: (bytes) => output.write(bytes)});
   if (answer.status === 0 && output) update({message: {text: `Saving to ${output.name}…`, error: false}});
   const result = await save(answer, output, run.signal);
   if (result.status !== 0) {
@@ -158,8 +179,8 @@ async function runSetFile(set, i, before, tally, run) {
   /** @type {import('./protocol.js').Target} */
   const target = output ? {kind: 'file', stage: output.stage} : {kind: 'zip', path: set.paths[i]};
   const keep = Math.max(0, kTextLimit - tally.keptBytes);
-  const answer = /** @type {Done} */ (await work(message.run(file, set.twoLines, target, keep), {
-    signal: run.signal, onProgress: (m) => show(m.done), onChunk: (bytes) => output.write(bytes)}));
+  const answer = await workOn(file, message.run(file, set.twoLines, target, keep), {
+    signal: run.signal, onProgress: (m) => show(m.done), onChunk: (bytes) => output.write(bytes)});
   const result = await save(answer, output, run.signal);
   if (result.status === -1) {
     tally.stopped = failure(result, file.name, file.size).full;

@@ -36,6 +36,7 @@ export function choiceText(list, folder, emptyFolder, skipped = []) {
  * @property {string} [error]  why it could not start
  * @property {number} [readFailedAt]  where reading the file failed (0: at once), or -1
  * @property {string} [saveError]  why the result could not be written
+ * @property {number} [changedTo]  the size of a file that changed after it was chosen
  */
 
 /**
@@ -47,6 +48,11 @@ export function choiceText(list, folder, emptyFolder, skipped = []) {
  * @returns {{short: string, full: string}}
  */
 export function failure(result, name, fileSize) {
+  if (result.changedTo !== undefined) {
+    const short = `${name} changed after it was chosen`;
+    return {short, full: `${short}: it had ${size(fileSize)} then, and has ` +
+        `${size(result.changedTo)} now. Nothing was saved; choose it again to reformat it as it is now.`};
+  }
   if (result.readFailedAt === 0) {
     const short = `${name} could not be read`;
     return {short, full: `${short}. It may have been moved, changed or deleted since you chose ` +

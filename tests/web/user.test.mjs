@@ -118,17 +118,20 @@ describe('the page as a new user meets it', () => {
   test('nothing that shapes a run can be changed while it goes on, the layout included',
        async () => {
     const big = join(context.scratch, 'locked.pgn');
-    writeGames(big, 60 << 20);
+    writeGames(big, 150 << 20);
     const page = await openPage(context.session, context.url);
     try {
       await (await page.$('#file')).uploadFile(big);
       await page.click('input[name=layout][value=one]');
-      const locked = () => page.$$eval('#file, #folder, #stream, #to-folder, input[name=layout]',
-                                       (all) => all.filter((e) => !e.disabled).map((e) => e.id || e.value));
+      // The inputs that can be used, and whether the run is still on, seen at one moment.
+      const locked = () => page.evaluate(() => ({running: !document.getElementById('cancel').hidden,
+        free: [...document.querySelectorAll('#file, #folder, #stream, #to-folder, input[name=layout]')]
+            .filter((e) => !e.disabled).map((e) => e.id || e.value)}));
       await watchRun(page);
       await page.click('#start');
       await page.waitForFunction(() => window.kestrowTest.progress.length > 0, {polling: 10});
-      assert.deepEqual(await locked(), [], 'every input that shapes the run is locked');
+      assert.deepEqual(await locked(), {running: true, free: []},
+                       'every input that shapes the run is locked');
       // A click on the other layout during the run changes nothing.
       const clicked = await page.evaluate(() => {
         const running = !document.getElementById('cancel').hidden;
@@ -137,7 +140,7 @@ describe('the page as a new user meets it', () => {
       });
       if (clicked.running) assert.equal(clicked.one, true, 'the layout stays the run\'s');
       assert.equal((await runEnd(page)).status, 0);
-      assert.equal((await locked()).length, 6, 'all free again once it is over');
+      assert.equal((await locked()).free.length, 6, 'all free again once it is over');
     } finally {
       await page.close();
     }
@@ -278,6 +281,26 @@ describe('the page as a new user meets it', () => {
       assert.ok(found.maskable > 0, 'a maskable icon');
       assert.deepEqual(found.outside, found.outside.map(() => 0),
                        'nothing of the drawing lies outside the circle that a mask keeps');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a file that grew after it was chosen is not reformatted without a word', async () => {
+    const file = join(context.scratch, 'grown.pgn');
+    copyFileSync(join(examples, 'immortal_game.pgn'), file);
+    const page = await openPage(context.session, context.url);
+    try {
+      await (await page.$('#file')).uploadFile(file);
+      appendFileSync(file, '\n[Event "Another"]\n');
+      const {status} = await run(page);
+      // Chromium refuses to read a file that changed; Firefox reads it at its size when chosen,
+      // and the page sees that it changed. Either way the page says so, and saves nothing.
+      assert.equal(status, 1);
+      assert.match(await message(page), firefox ?
+        /^grown\.pgn changed after it was chosen: it had 417\sbytes then, and has 436\sbytes now\. Nothing was saved; choose it again/ :
+        /^grown\.pgn could not be read\. It may have been moved, changed/);
+      assert.equal(await isShown(page, '#download'), false, 'nothing is offered');
     } finally {
       await page.close();
     }

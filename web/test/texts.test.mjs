@@ -15,6 +15,8 @@ test('each failure has a full and a short wording, from one place', () => {
     [{status: 1, readFailedAt: -1, saveError: 'disk full'}, 'g.pgn: its result could not be written (disk full)',
       /^The result could not be written to the file you chose: disk full\. Nothing was saved\.$/],
     [{status: -1, error: 'no core'}, 'Kestrow could not start: no core', /^Kestrow could not start: no core$/],
+    [{status: 1, readFailedAt: -1, changedTo: 5100000}, 'g.pgn changed after it was chosen',
+      /^g\.pgn changed after it was chosen: it had 5\.0\sMB then, and has 5\.1\sMB now\. Nothing was saved; choose it again to reformat it as it is now\.$/],
     [{status: 3, readFailedAt: -1}, 'g.pgn could not be reformatted (exit status 3)',
       /^g\.pgn could not be reformatted \(exit status 3\)\.$/],
   ];
