@@ -11,14 +11,20 @@
 // open on the old build goes on with what it has loaded.
 'use strict';
 
+/** @type {ServiceWorkerGlobalScope} */
+const sw = /** @type {any} */ (self);
 const kVersion = '@KESTROW_SITE_VERSION@';
 const kCache = `kestrow-${kVersion}`;
-const kFiles = ['./', 'index.html', 'style.css', 'app.js', 'worker.js', 'fflate.js', 'Kestrow.js',
-  'Kestrow.wasm', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
+// Every file of the site as built, which the build writes in.
+const kFiles = ['./'].concat('@KESTROW_SITE_FILES@'.split(' '));
 
-// Fetches a file of the build for the store; a site put up incompletely, or a core served under
-// another type than browsers run it as, is not stored, so that the page goes on asking the site
-// and works as soon as the site is mended.
+/**
+ * Fetches a file of the build for the store; a site put up incompletely, or a core served under
+ * another type than browsers run it as, is not stored, so that the page goes on asking the site
+ * and works as soon as the site is mended.
+ * @param {string} name
+ * @returns {Promise<[string, Response]>}
+ */
 async function fetchForStore(name) {
   // Past the browser's HTTP cache, which may still hold the files of the build before.
   const response = await fetch(new Request(name, {cache: 'reload'}));
@@ -29,40 +35,63 @@ async function fetchForStore(name) {
   return [name, response];
 }
 
-self.addEventListener('install', (event) => {
+sw.addEventListener('install', (event) => {
   event.waitUntil(Promise.all(kFiles.map(fetchForStore))
       .then(async (responses) => {
         const cache = await caches.open(kCache);
         await Promise.all(responses.map(([name, response]) => cache.put(name, response)));
       })
-      .then(() => self.skipWaiting()));
+      .then(() => sw.skipWaiting()));
 });
 
 // Takes over from the build before, if there was one, and tells the pages open on it which build is
 // stored now (a page hears it once it has loaded, however early this comes).
-self.addEventListener('activate', (event) => {
+sw.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
     const old = (await caches.keys())
         .filter((name) => name.startsWith('kestrow-') && name !== kCache);
     await Promise.all(old.map((name) => caches.delete(name)));
-    await self.clients.claim();
+    await sw.clients.claim();
     if (old.length === 0) return;
-    for (const client of await self.clients.matchAll({type: 'window'})) {
+    for (const client of await sw.clients.matchAll({type: 'window'})) {
       client.postMessage({type: 'kestrow-build', version: kVersion});
     }
   })());
 });
 
-// A page asks which build is stored, to tell whether it is that one.
-self.addEventListener('message', (event) => {
+/**
+ * Removes the staging file `name` of the page's storage once the page's worker, stopped with the
+ * page, has let go of it: tries for 30 s.
+ * @param {string} name
+ */
+async function removeStaging(name) {
+  const folder = await navigator.storage.getDirectory();
+  for (let tries = 0; tries < 150; tries++) {
+    try {
+      await folder.removeEntry(name);
+      return;
+    } catch (error) {
+      if (error.name === 'NotFoundError') return;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+  }
+}
+
+// A page asks which build is stored, to tell whether it is that one; a page closed during a run
+// hands over its staging file, which it can no longer remove itself.
+sw.addEventListener('message', (event) => {
+  if (event.data && event.data.type === 'kestrow-remove-staging' &&
+      String(event.data.name).startsWith('kestrow-staging-')) {
+    event.waitUntil(removeStaging(event.data.name));
+  }
   if (event.data && event.data.type === 'kestrow-build?') {
-    event.source.postMessage({type: 'kestrow-build', version: kVersion});
+    /** @type {Client} */ (event.source).postMessage({type: 'kestrow-build', version: kVersion});
   }
 });
 
 // The store first; the network only for what the store has not (nothing the page needs). The
 // cache is filled only on install, so what it serves is one build.
-self.addEventListener('fetch', (event) => {
+sw.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
   event.respondWith(caches.open(kCache)
       .then((cache) => cache.match(event.request, {ignoreSearch: true}))

@@ -105,7 +105,10 @@ describe('several files at once', () => {
         await recordProgressText(page);
         await page.click('#start');
         assert.equal((await runEnd(page)).status, 0, await message(page));
-        assert.match(await message(page), /^Done: 5 files, .* in kestrow\.out\.zip\.$/);
+        // The results renamed to keep them apart are said, each with the input it came from.
+        assert.match(await message(page), new RegExp('^Done: 5 files, .* in kestrow\\.out\\.zip\\. ' +
+            'Renamed to keep them apart: immortal_game\\.pgn \\(file 2\\) is immortal_game ' +
+            '\\(2\\)\\.out\\.pgn; TWO_GAMES\\.PGN \\(file 5\\) is TWO_GAMES \\(2\\)\\.out\\.pgn\\.$'));
 
         const saved = await takeDownload(context.session, page);
         assert.equal(saved.name, 'kestrow.out.zip');
@@ -236,7 +239,9 @@ describe('several files at once', () => {
     try {
       assert.equal(await isShown(page, '#folder'), true, 'a folder can be chosen');
       await (await page.$('#folder')).uploadFile(folder);
-      assert.match(await message(page), /^2 files from Spring league, /);
+      assert.match(await message(page), /^2 files from Spring league, .* Skipped, as their names do not end in \.pgn: Spring league\/notes\.txt\.$/);
+      assert.equal(await page.$eval('#file', (e) => e.files.length), 2,
+                   'the file input names the files taken, as many as the page says');
       await page.click('#start');
       assert.equal((await runEnd(page)).status, 0, await message(page));
       const saved = await takeDownload(context.session, page);

@@ -9,12 +9,14 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
-import {buildDir, firefox, isShown, openPage, runEnd, takeDownload, top, useBrowser, writeGames}
-  from './harness.mjs';
+import {pathToFileURL} from 'node:url';
+import {buildDir, firefox, isShown, openPage, runEnd, site, takeDownload, top, useBrowser,
+  writeGames} from './harness.mjs';
 
 const examples = join(top, 'examples');
 const cases = join(top, 'tests', 'e2e', 'cases');
-const kGameStart = '_'.repeat(44);
+// The line before each game, as the build wrote it into the page from the core's grammar.
+const {kGameStart} = await import(pathToFileURL(join(site, 'core-texts.js')).href);
 
 // Runs `files` through the page and resolves to the page and the result's text, as downloaded
 // (the results one after the other, for several files).
@@ -82,6 +84,7 @@ describe('printing and copying', () => {
         // A game begins a page; only a result's banner may come before its first game.
         const banner = text.slice(0, text.indexOf(kGameStart)).split('\n').filter((l) => l.trim());
         const games = text.split('\n').filter((line) => line === kGameStart).length;
+        assert.ok(games > 1, `the result's games are found by the line before each: ${kGameStart}`);
         let starts = 0;
         for (const lines of pages) {
           lines.forEach((line, i) => {
